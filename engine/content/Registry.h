@@ -1,0 +1,310 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/content/Asset.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
+
+// Content types: components, records and assets register their name and authored fields here, from
+// static registrars, so scenes, templates and data files can be read by type name.
+//
+//   static engine::Registrar reg([] {
+//     engine::RegisterComponent<ProgressBar>("ProgressBar").Field("fill", &ProgressBar::fill);
+//   });
+namespace engine {
+
+using Json = nlohmann::json;
+
+// Where a value is being read: the file, the JSON pointer and the objects of the set being built.
+// Implemented by the content loader.
+class ReadContext {
+ public:
+  virtual ~ReadContext() = default;
+  virtual const std::string& file() const = 0;
+  // JSON pointer of the value being read, e.g. "/objects/0/components/1/speed".
+  virtual std::string pointer() const = 0;
+  virtual void Push(const std::string& key) = 0;
+  virtual void Push(size_t index) = 0;
+  virtual void Pop() = 0;
+  [[noreturn]] void Fail(const std::string& expected) const { throw ContentError(file(), pointer(), expected); }
+  // A reference by path to an object of the scene or template being built. Resolved once every object
+  // exists; `assign` gets the object, or a failure is reported at the current pointer.
+  virtual void DeferObjectRef(const std::string& path, std::function<void(GameObject*)> assign) = 0;
+  // An asset by resource path; fails at the current pointer when it does not exist or is bad.
+  virtual std::shared_ptr<Asset> LoadAsset(const std::string& path) = 0;
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(void* target, const Json& value, ReadContext& ctx)> read;
+};
+
+enum class TypeKind { Component, Record, Asset };
+
+struct TypeInfo {
+  std::string name;
+  TypeKind kind = TypeKind::Record;
+  std::type_index type = typeid(void);
+  std::vector<FieldInfo> fields;
+  // Components.
+  std::function<std::unique_ptr<Component>()> createComponent;
+  uint32_t hooks = 0;
+  // Assets: a fresh instance to read fields into.
+  std::function<std::shared_ptr<Asset>()> createAsset;
+  // Records: reads a whole record value (object with fields) into `target`.
+  const FieldInfo* Find(const std::string& field) const {
+    for (auto& f : fields)
+      if (f.name == field) return &f;
+    return nullptr;
+  }
+};
+
+// Enum names, both ways.
+struct EnumInfo {
+  std::string name;
+  std::vector<std::pair<std::string, int64_t>> values;
+  const std::string* NameOf(int64_t v) const {
+    for (auto& [n, x] : values)
+      if (x == v) return &n;
+    return nullptr;
+  }
+};
+
+class Registry {
+ public:
+  static TypeInfo& Add(const std::string& name, TypeKind kind, std::type_index type);
+  static const TypeInfo* Find(const std::string& name);
+  static const TypeInfo* Find(std::type_index type);
+  static EnumInfo& AddEnum(const std::string& name, std::type_index type);
+  static const EnumInfo* FindEnum(std::type_index type);
+  // Every registered type, for tools and checks.
+  static std::vector<const TypeInfo*> All();
+  // Reads the fields of a JSON object into `target` of type `info`; keys in `skip` are ignored and any
+  // other unknown key fails.
+  static void ReadFields(const TypeInfo& info, void* target, const Json& object, ReadContext& ctx,
+                         std::initializer_list<const char*> skip = {});
+};
+
+// Runs its function once from a static initialiser.
+struct Registrar {
+  explicit Registrar(void (*fn)()) { fn(); }
+};
+
+// How a field of C++ type T is read from JSON. Specialised below for the engine's value types.
+template <class T, class = void>
+struct FieldCodec {
+  static void Read(T& out, const Json& j, ReadContext& ctx) {
+    // Registered record types: a JSON object of fields.
+    const TypeInfo* info = Registry::Find(std::type_index(typeid(T)));
+    if (!info) ctx.Fail(std::string("a field type registered for content (") + typeid(T).name() + ")");
+    if (!j.is_object()) ctx.Fail("an object of type " + info->name);
+    Registry::ReadFields(*info, &out, j, ctx);
+  }
+};
+
+template <>
+struct FieldCodec<bool> {
+  static void Read(bool& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_boolean()) ctx.Fail("true or false");
+    out = j.get<bool>();
+  }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static void Read(T& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_number_integer()) ctx.Fail("an integer");
+    if (j.is_number_unsigned()) {
+      auto v = j.get<uint64_t>();
+      if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) ctx.Fail("an integer in range");
+      out = static_cast<T>(v);
+    } else {
+      auto v = j.get<int64_t>();
+      if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+          (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
+        ctx.Fail("an integer in range");
+      out = static_cast<T>(v);
+    }
+  }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void Read(T& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_number()) ctx.Fail("a number");
+    out = j.get<T>();
+  }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static void Read(std::string& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("a string");
+    out = j.get<std::string>();
+  }
+};
+
+// Enums: the registered name, or the integer value.
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static void Read(T& out, const Json& j, ReadContext& ctx) {
+    const EnumInfo* info = Registry::FindEnum(std::type_index(typeid(T)));
+    if (!info) ctx.Fail("an enum registered for content");
+    if (j.is_number_integer()) {
+      int64_t v = j.get<int64_t>();
+      if (!info->NameOf(v)) ctx.Fail("a value of " + info->name);
+      out = static_cast<T>(v);
+      return;
+    }
+    if (j.is_string()) {
+      for (auto& [n, v] : info->values)
+        if (n == j.get_ref<const std::string&>()) {
+          out = static_cast<T>(v);
+          return;
+        }
+    }
+    std::string names;
+    for (auto& [n, v] : info->values) names += (names.empty() ? "" : ", ") + n;
+    ctx.Fail("one of " + info->name + " (" + names + ")");
+  }
+};
+
+// Vectors and colours: arrays of numbers. Rotations: Euler degrees [x, y, z].
+template <>
+struct FieldCodec<Vector2> {
+  static void Read(Vector2& out, const Json& j, ReadContext& ctx);
+};
+template <>
+struct FieldCodec<Vector3> {
+  static void Read(Vector3& out, const Json& j, ReadContext& ctx);
+};
+template <>
+struct FieldCodec<Quaternion> {
+  static void Read(Quaternion& out, const Json& j, ReadContext& ctx);
+};
+// [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+  static void Read(Color& out, const Json& j, ReadContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static void Read(std::vector<T>& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_array()) ctx.Fail("an array");
+    out.clear();
+    out.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ctx.Push(i);
+      FieldCodec<T>::Read(out[i], j[i], ctx);
+      ctx.Pop();
+    }
+  }
+};
+
+// References to objects of the same scene or template: {"ref": "Path/To/Object"} or null. A reference
+// to a component type takes that component of the object.
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static void Read(Ref<T>& out, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string() || j.size() != 1)
+      ctx.Fail("a reference {\"ref\": \"path\"} or null");
+    Ref<T>* target = &out;
+    ctx.DeferObjectRef(j["ref"].get<std::string>(), [target, &ctx](GameObject* go) {
+      if constexpr (std::is_same_v<T, GameObject>) {
+        *target = go;
+      } else if constexpr (std::is_same_v<T, Transform>) {
+        *target = go->transform();
+      } else {
+        T* c = go->GetComponent<T>();
+        if (!c) ctx.Fail("an object with the referenced component type");
+        *target = c;
+      }
+    });
+  }
+};
+
+// Assets by resource path: "Prefabs/BalloonPop", or null.
+template <class T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+  static void Read(std::shared_ptr<T>& out, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    if (!j.is_string()) ctx.Fail("a resource path or null");
+    auto asset = ctx.LoadAsset(j.get<std::string>());
+    out = std::dynamic_pointer_cast<T>(asset);
+    if (!out) ctx.Fail(std::string("a resource of the field's type (") + typeid(T).name() + ")");
+  }
+};
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : _info(&info) {}
+  template <class M, class C>
+  TypeBuilder& Field(const char* name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>, "member of another type");
+    _info->fields.push_back({name, [member](void* obj, const Json& j, ReadContext& ctx) {
+                               FieldCodec<M>::Read(static_cast<T*>(obj)->*member, j, ctx);
+                             }});
+    return *this;
+  }
+
+ private:
+  TypeInfo* _info;
+};
+
+// A component type that scenes and templates can name.
+template <class T>
+TypeBuilder<T> RegisterComponent(const char* name) {
+  static_assert(std::is_base_of_v<Component, T>);
+  TypeInfo& info = Registry::Add(name, TypeKind::Component, typeid(T));
+  info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+  info.hooks = HookMaskOf<T>();
+  return TypeBuilder<T>(info);
+}
+
+// A plain record that appears as a value inside other content (an entry of a list, say).
+template <class T>
+TypeBuilder<T> RegisterRecord(const char* name) {
+  return TypeBuilder<T>(Registry::Add(name, TypeKind::Record, typeid(T)));
+}
+
+// A data asset: a JSON file in content/resources with "type": name and the fields beside it.
+template <class T>
+TypeBuilder<T> RegisterAsset(const char* name) {
+  static_assert(std::is_base_of_v<Asset, T>);
+  TypeInfo& info = Registry::Add(name, TypeKind::Asset, typeid(T));
+  info.createAsset = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
+  return TypeBuilder<T>(info);
+}
+
+template <class E>
+void RegisterEnum(const char* name, std::initializer_list<std::pair<const char*, E>> values) {
+  EnumInfo& info = Registry::AddEnum(name, typeid(E));
+  for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int64_t>(v));
+}
+
+// Non-JSON assets (WAV clips, PNG textures) load through a loader chosen by file extension (".wav").
+// The loader gets the file on disk and throws ContentError on a bad file.
+using AssetLoader = std::function<std::shared_ptr<Asset>(const std::string& file)>;
+void RegisterAssetLoader(const std::string& extension, AssetLoader loader);
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/Asset.h"
+
+namespace engine {
+
+// Authored content on disk: <root>/scenes/<Name>.json and <root>/resources/<path>.<ext>. Loads are
+// cached by path and safe from any thread (scenes are read on a worker).
+class Resources {
+ public:
+  // The content folder (holding scenes/ and resources/). Default: $DRUMLIN_CONTENT_DIR, else the
+  // source tree's content/.
+  static void SetContentRoot(std::filesystem::path root);
+  static const std::filesystem::path& ContentRoot();
+  static std::filesystem::path ResourcesDir();
+  static std::filesystem::path ScenesDir();
+
+  // The asset at a resource path without extension ("Bullet", "_Data/Level12"); nullptr when no such
+  // file exists. Bad content throws ContentError.
+  static std::shared_ptr<Asset> Load(const std::string& path);
+  template <class T>
+  static std::shared_ptr<T> Load(const std::string& path) {
+    return std::dynamic_pointer_cast<T>(Load(path));
+  }
+  // Every asset of type T directly in a folder ("Skyboxes"), ordered by file name.
+  static std::vector<std::shared_ptr<Asset>> LoadAllIn(const std::string& folder);
+  template <class T>
+  static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
+    std::vector<std::shared_ptr<T>> out;
+    for (auto& a : LoadAllIn(folder))
+      if (auto t = std::dynamic_pointer_cast<T>(a)) out.push_back(std::move(t));
+    return out;
+  }
+  static void ClearCache();
+};
+
+}  // namespace engine

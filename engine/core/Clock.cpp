@@ -1,0 +1,63 @@
+#include "engine/core/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+
+namespace engine {
+namespace {
+
+std::atomic<bool> gVirtual{false};
+std::atomic<int64_t> gVirtualWall{0};
+std::atomic<int64_t> gVirtualUnbiased{0};
+
+int64_t RealWall() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t RealSteady() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Captured once so the unbiased clock reads like a wall time but never jumps.
+const int64_t kStartWall = RealWall();
+const int64_t kStartSteady = RealSteady();
+
+}  // namespace
+
+int64_t Clock::WallMicros() { return gVirtual ? gVirtualWall.load() : RealWall(); }
+
+int64_t Clock::UnbiasedMicros() {
+  return gVirtual ? gVirtualUnbiased.load() : kStartWall + (RealSteady() - kStartSteady);
+}
+
+int64_t Clock::LocalOffsetMicros(int64_t utcMicros) {
+  std::time_t t = static_cast<std::time_t>(utcMicros / 1000000);
+  if (utcMicros < 0 && utcMicros % 1000000 != 0) --t;
+  std::tm local{};
+  localtime_r(&t, &local);
+  return static_cast<int64_t>(local.tm_gmtoff) * 1000000;
+}
+
+void Clock::UseVirtual(int64_t startWallMicros) {
+  gVirtualWall = startWallMicros;
+  gVirtualUnbiased = startWallMicros;
+  gVirtual = true;
+}
+
+void Clock::UseReal() { gVirtual = false; }
+bool Clock::IsVirtual() { return gVirtual; }
+
+void Clock::AdvanceVirtual(double seconds) {
+  const auto us = static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));
+  gVirtualWall += us;
+  gVirtualUnbiased += us;
+}
+
+void Clock::ShiftVirtualWall(double seconds) {
+  gVirtualWall += static_cast<int64_t>(seconds * 1e6);
+}
+
+}  // namespace engine

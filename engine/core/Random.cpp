@@ -1,0 +1,22 @@
+#include "engine/core/Random.h"
+
+namespace engine {
+
+std::array<uint8_t, 16> Rng::Guid() {
+  std::array<uint8_t, 16> g{};
+  uint64_t a = _engine(), b = _engine();
+  for (int i = 0; i < 8; ++i) {
+    g[static_cast<size_t>(i)] = static_cast<uint8_t>(a >> (i * 8));
+    g[static_cast<size_t>(i + 8)] = static_cast<uint8_t>(b >> (i * 8));
+  }
+  g[6] = static_cast<uint8_t>((g[6] & 0x0F) | 0x40);
+  g[8] = static_cast<uint8_t>((g[8] & 0x3F) | 0x80);
+  return g;
+}
+
+Rng& Random::Source() {
+  static Rng source(0x5eed);
+  return source;
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+// The engine's live state: lifecycle bookkeeping, per-frame hook lists and the destroy queue. Game
+// code does not use it directly; the frame loop and the object model do.
+class World {
+ public:
+  static World& Get();
+
+  int NextInstanceId() { return ++_lastInstanceId; }
+
+  // Creation batches: while one is open, new components get no hooks; closing the outermost batch runs
+  // every creation hook, then every enable hook, in creation order.
+  void BeginBatch() { ++_batchDepth; }
+  void EndBatch();
+  bool InBatch() const { return _batchDepth > 0; }
+
+  void ComponentAttached(Component* c);
+  void HierarchyActivated(GameObject* root);
+  void HierarchyDeactivated(GameObject* root);
+  void BehaviourEnabledChanged(Behaviour* b);
+
+  void RequestDestroy(Object* object, float delaySeconds);
+  void FlushDestroyed();
+  // Destroys at once, with hooks (scene unload).
+  void DestroyNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  void BroadcastFocus(bool focused);
+  void BroadcastPause(bool paused);
+
+  size_t UpdateListSize() const { return _lists[0].items.size(); }
+  size_t PendingDestroyCount() const { return _pendingDestroy.size() + _delayedDestroy.size(); }
+  void Reset();
+
+ private:
+  struct HookList {
+    std::vector<Behaviour*> items;
+    size_t holes = 0;
+  };
+  struct DelayedDestroy {
+    LifeBlock* life;
+    double dueTime;
+  };
+
+  void Enable(Behaviour* b);
+  void Disable(Behaviour* b);
+  void AddToLists(Behaviour* b);
+  void RemoveFromLists(Behaviour* b);
+  void Compact(int list);
+  void RunCreation(std::vector<Component*>& created);
+  void CollectActive(GameObject* go, std::vector<GameObject*>& out);
+  void HoldLife(LifeBlock* life) { ++life->weakCount; }
+  void DropLife(LifeBlock* life);
+  template <class F>
+  void RunList(int list, F&& call);
+
+  int _lastInstanceId = 0;
+  int _batchDepth = 0;
+  std::vector<Component*> _batchCreated;
+  HookList _lists[3];
+  int _iterating[3] = {0, 0, 0};
+  std::vector<Behaviour*> _pendingStarts;
+  std::vector<LifeBlock*> _pendingDestroy;
+  std::vector<DelayedDestroy> _delayedDestroy;
+  std::vector<GameObject*> _scratch;
+};
+
+// Opens a creation batch for its lifetime.
+class CreationBatch {
+ public:
+  CreationBatch() { World::Get().BeginBatch(); }
+  ~CreationBatch() { World::Get().EndBatch(); }
+  CreationBatch(const CreationBatch&) = delete;
+  CreationBatch& operator=(const CreationBatch&) = delete;
+};
+
+}  // namespace engine
