@@ -93,6 +93,8 @@ GameObject* GameObject::Find(const std::string& name) {
 void Scene::AddRoot(Transform* t) { _roots.push_back(t); }
 void Scene::RemoveRoot(Transform* t) { std::erase(_roots, t); }
 
+Scene::Scene(std::string name) : _name(std::move(name)) {}
+
 Scene::~Scene() {
   // Normally emptied by SceneManager with hooks; whatever is left is freed without them.
   while (!_roots.empty()) World::Get().DestroyNow(_roots.back()->gameObject());

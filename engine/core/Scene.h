@@ -16,7 +16,7 @@ class Scene;
 // A loaded set of root objects. The scene owns every object in it.
 class Scene {
  public:
-  explicit Scene(std::string name) : _name(std::move(name)) {}
+  explicit Scene(std::string name);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;

@@ -1,0 +1,163 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// Routines log the frame on which each of their steps runs.
+class Runner : public Behaviour {
+ public:
+  std::vector<std::string> log;
+  bool flag = false;
+  void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(Time::frameCount())); }
+
+  Coroutine Seconds(float s) {
+    Note("begin");
+    co_await WaitForSeconds(s);
+    Note("end");
+  }
+  Coroutine Realtime(float s) {
+    co_await WaitForSecondsRealtime(s);
+    Note("real");
+  }
+  Coroutine Frames(int n) {
+    for (int i = 0; i < n; ++i) co_await NextFrame();
+    Note("frames");
+  }
+  Coroutine EndOfFrame() {
+    co_await WaitForEndOfFrame();
+    Note("eof");
+  }
+  Coroutine Until() {
+    co_await WaitUntil([this] { return flag; });
+    Note("until");
+  }
+  Coroutine While() {
+    co_await WaitWhile([this] { return !flag; });
+    Note("while");
+  }
+  Coroutine Inner() {
+    co_await WaitForSeconds(0.1f);
+    Note("inner");
+  }
+  Coroutine Outer() {
+    RoutineHandle inner = StartCoroutine(Inner());
+    co_await inner;
+    Note("outer");
+  }
+  Coroutine Forever() {
+    for (;;) {
+      Note("tick");
+      co_await NextFrame();
+    }
+  }
+};
+
+class RoutineTest : public testing_support::EngineTest {
+ protected:
+  Runner* MakeRunner(const char* name = "Runner") { return GameObject::Create(name)->AddComponent<Runner>(); }
+};
+
+TEST_F(RoutineTest, RunsSynchronouslyToFirstWaitThenResumesAfterGameSeconds) {
+  Runner* r = MakeRunner();
+  r->StartCoroutine(r->Seconds(0.11f));
+  EXPECT_EQ(r->log, (std::vector<std::string>{"begin@0"}));
+  Frames(6);  // 0.1 s
+  EXPECT_EQ(r->log.size(), 1u);
+  Frames(1);  // 0.117 s
+  ASSERT_EQ(r->log.size(), 2u);
+  EXPECT_EQ(r->log[1], "end@7");
+}
+
+TEST_F(RoutineTest, ZeroSecondWaitStillYieldsOneFrame) {
+  Runner* r = MakeRunner();
+  r->StartCoroutine(r->Seconds(0));
+  EXPECT_EQ(r->log.size(), 1u);
+  Frames(1);
+  EXPECT_EQ(r->log.size(), 2u);
+}
+
+TEST_F(RoutineTest, GameSecondsFollowTimeScaleRealSecondsDoNot) {
+  Runner* r = MakeRunner();
+  Time::SetTimeScale(0);
+  r->StartCoroutine(r->Seconds(0.11f));
+  r->StartCoroutine(r->Realtime(0.11f));
+  Frames(10);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"begin@0", "real@7"}));
+  Time::SetTimeScale(1);
+  Frames(10);
+  EXPECT_EQ(r->log.back(), "end@17");
+}
+
+TEST_F(RoutineTest, FrameEndOfFrameAndPredicateWaits) {
+  Runner* r = MakeRunner();
+  r->StartCoroutine(r->Frames(3));
+  r->StartCoroutine(r->EndOfFrame());
+  r->StartCoroutine(r->Until());
+  r->StartCoroutine(r->While());
+  Frames(1);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"eof@1"}));
+  Frames(2);
+  EXPECT_EQ(r->log.back(), "frames@3");
+  r->flag = true;
+  Frames(1);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"eof@1", "frames@3", "until@4", "while@4"}));
+}
+
+TEST_F(RoutineTest, WaitingOnAnotherRoutine) {
+  Runner* r = MakeRunner();
+  r->StartCoroutine(r->Outer());
+  Frames(10);
+  ASSERT_EQ(r->log.size(), 2u);
+  EXPECT_EQ(r->log[0].substr(0, 6), "inner@");
+  EXPECT_EQ(r->log[1].substr(0, 6), "outer@");
+}
+
+TEST_F(RoutineTest, StoppedByHandleByStopAllAndWithItsObject) {
+  Runner* a = MakeRunner("A");
+  Runner* b = MakeRunner("B");
+  Runner* c = MakeRunner("C");
+  Runner* d = MakeRunner("D");
+  RoutineHandle ha = a->StartCoroutine(a->Forever());
+  b->StartCoroutine(b->Forever());
+  c->StartCoroutine(c->Forever());
+  d->StartCoroutine(d->Forever());
+  EXPECT_TRUE(ha.IsRunning());
+
+  a->StopCoroutine(ha);
+  b->StopAllCoroutines();
+  c->gameObject()->SetActive(false);
+  Object::Destroy(d->gameObject());
+  Frames(3);
+  EXPECT_FALSE(ha.IsRunning());
+  for (Runner* r : {a, b, c}) EXPECT_EQ(r->log.size(), 1u) << r->name();
+
+  // Reactivation does not bring a stopped routine back.
+  c->gameObject()->SetActive(true);
+  Frames(2);
+  EXPECT_EQ(c->log.size(), 1u);
+}
+
+TEST_F(RoutineTest, DisablingTheBehaviourKeepsItsRoutinesRunning) {
+  Runner* r = MakeRunner();
+  r->StartCoroutine(r->Forever());
+  r->SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(r->log.size(), 3u);
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectDoesNothing) {
+  Runner* r = MakeRunner();
+  r->gameObject()->SetActive(false);
+  RoutineHandle h = r->StartCoroutine(r->Forever());
+  Frames(2);
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_TRUE(r->log.empty());
+}
+
+}  // namespace
