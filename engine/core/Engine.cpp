@@ -21,6 +21,20 @@ namespace {
 EngineConfig gConfig;
 std::vector<FrameSystem*> gSystems;
 
+struct FactoryEntry {
+  int order;
+  Engine::SystemFactory factory;
+};
+// Function-local so registrars in any translation unit may run first.
+std::vector<FactoryEntry>& Factories() {
+  static std::vector<FactoryEntry> factories;
+  return factories;
+}
+std::vector<std::unique_ptr<FrameSystem>>& Owned() {
+  static std::vector<std::unique_ptr<FrameSystem>> owned;
+  return owned;
+}
+
 }  // namespace
 
 void Time::Reset() {
@@ -78,7 +92,22 @@ void Engine::Init(const EngineConfig& config) {
     Clock::UseReal();
   SceneManager::SetDeterministic(config.mode == RunMode::Headless);
   SceneManager::SetReader(&ReadSceneForLoading);
+
+  // Subsystems from a previous Init go first, so every run starts from fresh state.
+  for (auto& s : Owned()) RemoveSystem(s.get());
+  Owned().clear();
+  auto factories = Factories();
+  std::stable_sort(factories.begin(), factories.end(),
+                   [](const FactoryEntry& a, const FactoryEntry& b) { return a.order < b.order; });
+  for (auto& f : factories) {
+    Owned().push_back(f.factory());
+    AddSystem(Owned().back().get());
+  }
 }
+
+void Engine::RegisterSystemFactory(int order, SystemFactory factory) { Factories().push_back({order, factory}); }
+
+const std::vector<std::unique_ptr<FrameSystem>>& Engine::OwnedSystems() { return Owned(); }
 
 void Engine::Shutdown() {
   SceneManager::UnloadAll();
@@ -86,6 +115,9 @@ void Engine::Shutdown() {
   World::Get().Reset();
   MainThreadDispatcher::Clear();
   gSystems.clear();
+  // Destroyed after the scenes, whose components may still talk to them while being destroyed.
+  for (auto it = Owned().rbegin(); it != Owned().rend(); ++it) it->reset();
+  Owned().clear();
 }
 
 const EngineConfig& Engine::config() { return gConfig; }

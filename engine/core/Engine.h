@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace engine {
+
+// Registers a subsystem factory from a static initialiser:
+//   static engine::SystemRegistrar reg(100, [] { return std::unique_ptr<engine::FrameSystem>(new PhysicsWorld); });
+struct SystemRegistrar;
 
 // A subsystem that takes part in the frame (input, physics, tweens, rendering, audio). The core knows
 // nothing else of it.
@@ -38,6 +43,21 @@ class Engine {
   static void AddSystem(FrameSystem* system);
   static void RemoveSystem(FrameSystem* system);
 
+  // Engine subsystems (input, physics, tweens, audio, rendering) register a factory from a static
+  // registrar: Init creates one of each, in ascending `order` (which is also their order within
+  // each frame phase), and Shutdown destroys them. Suggested orders: input 0, physics 100,
+  // tweens 200, audio 300, rendering 400.
+  using SystemFactory = std::unique_ptr<FrameSystem> (*)();
+  static void RegisterSystemFactory(int order, SystemFactory factory);
+  // The live subsystem of type T created from a factory, or nullptr.
+  template <class T>
+  static T* GetSystem() {
+    for (auto& s : OwnedSystems())
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  static const std::vector<std::unique_ptr<FrameSystem>>& OwnedSystems();
+
   // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order.
   static void Frame(double unscaledDelta);
   // Headless simulation: `count` frames of the fixed delta, advancing the virtual clocks with them.
@@ -56,6 +76,10 @@ class Engine {
 
   // Largest frame delta fed to game time, so a stall does not teleport the game.
   static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
+};
+
+struct SystemRegistrar {
+  SystemRegistrar(int order, Engine::SystemFactory factory) { Engine::RegisterSystemFactory(order, factory); }
 };
 
 }  // namespace engine
