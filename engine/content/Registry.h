@@ -1,7 +1,9 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,9 +39,13 @@ class ReadContext {
   virtual void Push(const std::string& key) = 0;
   virtual void Push(size_t index) = 0;
   virtual void Pop() = 0;
-  [[noreturn]] void Fail(const std::string& expected) const { throw ContentError(file(), pointer(), expected); }
+  // Every content error reads "file: /pointer: expected ...".
+  [[noreturn]] void Fail(const std::string& expected) const {
+    throw ContentError(file(), pointer(), "expected " + expected);
+  }
   // A reference by path to an object of the scene or template being built. Resolved once every object
-  // exists; `assign` gets the object, or a failure is reported at the current pointer.
+  // exists; `assign` gets the object, or a failure is reported at the current pointer. While `assign` runs,
+  // pointer() answers the pointer where the reference was written, so Fail inside it reports there.
   virtual void DeferObjectRef(const std::string& path, std::function<void(GameObject*)> assign) = 0;
   // An asset by resource path; fails at the current pointer when it does not exist or is bad.
   virtual std::shared_ptr<Asset> LoadAsset(const std::string& path) = 0;
@@ -48,6 +54,10 @@ class ReadContext {
 struct FieldInfo {
   std::string name;
   std::function<void(void* target, const Json& value, ReadContext& ctx)> read;
+  // Reads the value into a scratch instance of the field's type: the dry read that checks a template or
+  // a scene without creating its objects (and off the main thread). Empty for types that cannot be
+  // default-constructed; those are checked when the object is built.
+  std::function<void(const Json& value, ReadContext& ctx)> check;
 };
 
 enum class TypeKind { Component, Record, Asset };
@@ -59,10 +69,13 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   // Components.
   std::function<std::unique_ptr<Component>()> createComponent;
+  // The object that fields are read into, from the component the factory made (the base pointer may not
+  // be the address of the registered type).
+  void* (*componentTarget)(Component*) = nullptr;
   uint32_t hooks = 0;
   // Assets: a fresh instance to read fields into.
   std::function<std::shared_ptr<Asset>()> createAsset;
-  // Records: reads a whole record value (object with fields) into `target`.
+  void* (*assetTarget)(Asset*) = nullptr;
   const FieldInfo* Find(const std::string& field) const {
     for (auto& f : fields)
       if (f.name == field) return &f;
@@ -94,6 +107,14 @@ class Registry {
   // other unknown key fails.
   static void ReadFields(const TypeInfo& info, void* target, const Json& object, ReadContext& ctx,
                          std::initializer_list<const char*> skip = {});
+  // The dry read of ReadFields: the same checks and errors, into scratch values.
+  static void CheckFields(const TypeInfo& info, const Json& object, ReadContext& ctx,
+                          std::initializer_list<const char*> skip = {});
+  // Registrations that were refused (a name or type registered twice), one line each. Each is logged as an
+  // error when it happens, at start-up, and the content check reports them.
+  static std::vector<std::string> Problems();
+  // The registered name of a C++ type for messages, or "" when it is not registered.
+  static std::string NameOf(std::type_index type);
 };
 
 // Runs its function once from a static initialiser.
@@ -127,15 +148,20 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     if (!j.is_number_integer()) ctx.Fail("an integer");
     if (j.is_number_unsigned()) {
       auto v = j.get<uint64_t>();
-      if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) ctx.Fail("an integer in range");
+      if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) FailRange(ctx);
       out = static_cast<T>(v);
     } else {
       auto v = j.get<int64_t>();
       if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
           (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max())))
-        ctx.Fail("an integer in range");
+        FailRange(ctx);
       out = static_cast<T>(v);
     }
+  }
+  [[noreturn]] static void FailRange(ReadContext& ctx) {
+    using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+    ctx.Fail("an integer in " + std::to_string(static_cast<Wide>(std::numeric_limits<T>::min())) + ".." +
+             std::to_string(static_cast<Wide>(std::numeric_limits<T>::max())));
   }
 };
 
@@ -143,7 +169,10 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(T& out, const Json& j, ReadContext& ctx) {
     if (!j.is_number()) ctx.Fail("a number");
-    out = j.get<T>();
+    // A literal beyond the type's range would read as infinity.
+    const T v = static_cast<T>(j.get<double>());
+    if (!std::isfinite(v)) ctx.Fail("a number in range");
+    out = v;
   }
 };
 
@@ -232,7 +261,11 @@ struct FieldCodec<Ref<T>> {
         *target = go->transform();
       } else {
         T* c = go->GetComponent<T>();
-        if (!c) ctx.Fail("an object with the referenced component type");
+        if (!c) {
+          std::string type = Registry::NameOf(std::type_index(typeid(T)));
+          ctx.Fail("an object with a " + (type.empty() ? std::string("component of the field's type") : type) +
+                   " component (\"" + go->name() + "\" has none)");
+        }
         *target = c;
       }
     });
@@ -250,7 +283,11 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
     if (!j.is_string()) ctx.Fail("a resource path or null");
     auto asset = ctx.LoadAsset(j.get<std::string>());
     out = std::dynamic_pointer_cast<T>(asset);
-    if (!out) ctx.Fail(std::string("a resource of the field's type (") + typeid(T).name() + ")");
+    if (!out) {
+      std::string type = Registry::NameOf(std::type_index(typeid(T)));
+      ctx.Fail((type.empty() ? std::string("a resource of the field's type") : "a " + type + " resource") + " (\"" +
+               j.get<std::string>() + "\" is another kind)");
+    }
   }
 };
 
@@ -261,9 +298,18 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>, "member of another type");
-    _info->fields.push_back({name, [member](void* obj, const Json& j, ReadContext& ctx) {
-                               FieldCodec<M>::Read(static_cast<T*>(obj)->*member, j, ctx);
-                             }});
+    FieldInfo field;
+    field.name = name;
+    field.read = [member](void* obj, const Json& j, ReadContext& ctx) {
+      FieldCodec<M>::Read(static_cast<T*>(obj)->*member, j, ctx);
+    };
+    if constexpr (std::is_default_constructible_v<M>) {
+      field.check = [](const Json& j, ReadContext& ctx) {
+        M scratch{};
+        FieldCodec<M>::Read(scratch, j, ctx);
+      };
+    }
+    _info->fields.push_back(std::move(field));
     return *this;
   }
 
@@ -277,6 +323,7 @@ TypeBuilder<T> RegisterComponent(const char* name) {
   static_assert(std::is_base_of_v<Component, T>);
   TypeInfo& info = Registry::Add(name, TypeKind::Component, typeid(T));
   info.createComponent = [] { return std::unique_ptr<Component>(new T()); };
+  info.componentTarget = [](Component* c) -> void* { return static_cast<T*>(c); };
   info.hooks = HookMaskOf<T>();
   return TypeBuilder<T>(info);
 }
@@ -293,6 +340,7 @@ TypeBuilder<T> RegisterAsset(const char* name) {
   static_assert(std::is_base_of_v<Asset, T>);
   TypeInfo& info = Registry::Add(name, TypeKind::Asset, typeid(T));
   info.createAsset = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
+  info.assetTarget = [](Asset* a) -> void* { return static_cast<T*>(a); };
   return TypeBuilder<T>(info);
 }
 
@@ -306,5 +354,9 @@ void RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
 // The loader gets the file on disk and throws ContentError on a bad file.
 using AssetLoader = std::function<std::shared_ptr<Asset>(const std::string& file)>;
 void RegisterAssetLoader(const std::string& extension, AssetLoader loader);
+// The loader for an extension (".wav"), or nullptr.
+const AssetLoader* FindAssetLoader(const std::string& extension);
+// Registered extensions, in order of registration.
+std::vector<std::string> AssetLoaderExtensions();
 
 }  // namespace engine

@@ -19,14 +19,16 @@ class Resources {
   static std::filesystem::path ResourcesDir();
   static std::filesystem::path ScenesDir();
 
-  // The asset at a resource path without extension ("Bullet", "_Data/Level12"); nullptr when no such
-  // file exists. Bad content throws ContentError.
+  // The asset at a resource path without extension ("Bullet", "_Data/Level12"): <path>.json, else
+  // <path> with a registered loader's extension. nullptr when no such file exists. Bad content, and a path
+  // that would leave resources/ ("../x", "/x"), throw ContentError; a file that fails is not cached.
   static std::shared_ptr<Asset> Load(const std::string& path);
   template <class T>
   static std::shared_ptr<T> Load(const std::string& path) {
     return std::dynamic_pointer_cast<T>(Load(path));
   }
-  // Every asset of type T directly in a folder ("Skyboxes"), ordered by file name.
+  // Every asset directly in a folder ("Skyboxes"), ordered by file name; LoadAll keeps those of type T.
+  // Files without a loader for their extension are not assets and are passed over.
   static std::vector<std::shared_ptr<Asset>> LoadAllIn(const std::string& folder);
   template <class T>
   static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {

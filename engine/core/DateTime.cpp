@@ -1,7 +1,8 @@
 #include "engine/core/DateTime.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
-#include <format>
 #include <stdexcept>
 
 #include "engine/core/Clock.h"
@@ -57,10 +58,18 @@ int64_t OffsetAtUtc(int64_t utcTicks) {
   return Clock::LocalOffsetMicros(micros) * 10;
 }
 
-// Offset in force at a local wall time: guess the instant with the offset of the local ticks read
-// as UTC, then take the offset at that guess (right everywhere except inside a DST change).
+// Offset in force at a local wall time. The offsets a day before and a day after are the only
+// candidates (no zone changes twice within a day); a candidate fits when the instant it gives maps
+// back onto the same wall time. A wall time repeated by a change (both fit) or skipped by one
+// (neither fits) takes the smaller offset, the standard time, as .NET does.
 int64_t OffsetAtLocal(int64_t localTicks) {
-  return OffsetAtUtc(localTicks - OffsetAtUtc(localTicks));
+  const int64_t before = OffsetAtUtc(localTicks - DateTime::TicksPerDay);
+  const int64_t after = OffsetAtUtc(localTicks + DateTime::TicksPerDay);
+  if (before == after) return before;
+  const bool beforeFits = OffsetAtUtc(localTicks - before) == before;
+  const bool afterFits = OffsetAtUtc(localTicks - after) == after;
+  if (beforeFits != afterFits) return beforeFits ? before : after;
+  return before < after ? before : after;
 }
 
 int64_t Clamp(int64_t ticks) { return ticks < 0 ? 0 : (ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks); }
@@ -70,7 +79,7 @@ int64_t MicrosToTicks(int64_t unixMicros) { return DateTime::UnixEpochTicks + un
 }  // namespace
 
 DateTime::DateTime(int64_t ticks, DateTimeKind kind) : _ticks(ticks), _kind(kind) {
-  if (ticks < 0 || ticks > MaxTicks) throw std::out_of_range(std::format("DateTime: ticks {} out of range", ticks));
+  if (ticks < 0 || ticks > MaxTicks) throw std::out_of_range(fmt::format("DateTime: ticks {} out of range", ticks));
 }
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
@@ -79,7 +88,7 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
       hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
       millisecond > 999) {
-    throw std::out_of_range(std::format("DateTime: {:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} is not a valid date-time",
+    throw std::out_of_range(fmt::format("DateTime: {:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} is not a valid date-time",
                                         year, month, day, hour, minute, second, millisecond));
   }
   const int64_t days = DaysFromCivil(year, month, day) + kUnixEpochDays;
@@ -103,7 +112,7 @@ bool DateTime::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) 
 
 int DateTime::DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) throw std::out_of_range(std::format("DateTime: month {} out of range", month));
+  if (month < 1 || month > 12) throw std::out_of_range(fmt::format("DateTime: month {} out of range", month));
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
@@ -118,7 +127,7 @@ int DateTime::DayOfYear() const {
 
 DateTime DateTime::AddTicks(int64_t ticks) const {
   if ((ticks > 0 && _ticks > MaxTicks - ticks) || (ticks < 0 && _ticks < -ticks)) {
-    throw std::out_of_range(std::format("DateTime: adding {} ticks to {} leaves the calendar", ticks, ToString()));
+    throw std::out_of_range(fmt::format("DateTime: adding {} ticks to {} leaves the calendar", ticks, ToString()));
   }
   return DateTime(_ticks + ticks, _kind, Unchecked{});
 }
@@ -126,7 +135,7 @@ DateTime DateTime::AddTicks(int64_t ticks) const {
 DateTime DateTime::AddScaled(double value, int64_t scale) const {
   const double ticks = std::round(value * static_cast<double>(scale));
   if (!(std::fabs(ticks) <= static_cast<double>(MaxTicks))) {
-    throw std::out_of_range(std::format("DateTime: adding {} leaves the calendar", value));
+    throw std::out_of_range(fmt::format("DateTime: adding {} leaves the calendar", value));
   }
   return AddTicks(static_cast<int64_t>(ticks));
 }
@@ -175,7 +184,7 @@ std::optional<DateTime> DateTime::FromBinary(int64_t data) {
 
 std::string DateTime::ToString() const {
   const Civil c = CivilOf(_ticks);
-  return std::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", c.year, c.month, c.day, Hour(), Minute(), Second(),
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", c.year, c.month, c.day, Hour(), Minute(), Second(),
                      Millisecond());
 }
 

@@ -74,6 +74,12 @@ class DateTime {
     return static_cast<double>(_ticks - earlier._ticks) / static_cast<double>(TicksPerDay);
   }
 
+  // Milliseconds from 1970-01-01 00:00:00 to this clock reading taken as it stands (no zone
+  // conversion: a local value gives a local-clock stamp).
+  double UnixMilliseconds() const {
+    return static_cast<double>(_ticks - UnixEpochTicks) / static_cast<double>(TicksPerMillisecond);
+  }
+
   // Unspecified counts as local here and as UTC in ToLocalTime; results clamp to the calendar.
   DateTime ToUniversalTime() const;
   DateTime ToLocalTime() const;

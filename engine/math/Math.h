@@ -107,6 +107,15 @@ struct Rect {
   constexpr bool operator==(const Rect&) const = default;
 };
 
+// A half-line from `origin` along the unit vector `direction`.
+struct Ray {
+  Vector3 origin;
+  Vector3 direction = Vector3::Forward();
+  Ray() = default;
+  Ray(Vector3 origin_, Vector3 direction_) : origin(origin_), direction(direction_.Normalized()) {}
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // 4x4 column-major matrix for transforms.
 struct Matrix4x4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

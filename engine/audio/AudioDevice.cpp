@@ -1,0 +1,108 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <algorithm>
+
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+NullAudioDevice gBuiltIn(256);
+AudioDevice* gCurrent = nullptr;
+uint64_t gGeneration = 1;
+}  // namespace
+
+AudioDevice& AudioDevice::Current() { return gCurrent ? *gCurrent : gBuiltIn; }
+
+void AudioDevice::SetCurrent(AudioDevice* device) {
+  if (device == &gBuiltIn) device = nullptr;
+  if (device == gCurrent) return;
+  gCurrent = device;
+  ++gGeneration;
+}
+
+uint64_t AudioDevice::Generation() { return gGeneration; }
+
+template <class R>
+void NullAudioDevice::Trim(std::vector<R>& records) const {
+  // Dropping half at a time keeps trimming amortised O(1) per record.
+  if (_keep > 0 && records.size() >= 2 * _keep) records.erase(records.begin(), records.end() - static_cast<ptrdiff_t>(_keep));
+}
+
+bool NullAudioDevice::Sounding(const Voice& v) const {
+  if (v.stopped || !v.clip) return false;
+  if (v.loop) return true;
+  const double position = v.position + (Time::unscaledTime() - v.since) * v.pitch;
+  return position < v.clip->length();
+}
+
+void NullAudioDevice::Play(int voice, const std::shared_ptr<AudioClip>& clip, float volume, float pitch, bool loop) {
+  Voice& v = _voices[voice];
+  const bool restarted = Sounding(v);
+  v.clip = clip;
+  v.volume = volume;
+  v.pitch = std::max(pitch, 1e-3f);
+  v.loop = loop;
+  v.stopped = !clip;
+  v.position = 0;
+  v.since = Time::unscaledTime();
+  _plays.push_back({voice, clip ? clip->path() : std::string(), volume, pitch, loop, restarted, Time::frameCount()});
+  Trim(_plays);
+}
+
+void NullAudioDevice::Stop(int voice) {
+  auto it = _voices.find(voice);
+  const bool wasPlaying = it != _voices.end() && Sounding(it->second);
+  if (it != _voices.end()) it->second.stopped = true;
+  _stops.push_back({voice, wasPlaying, Time::frameCount()});
+  Trim(_stops);
+}
+
+void NullAudioDevice::SetVolume(int voice, float volume) {
+  auto it = _voices.find(voice);
+  if (it != _voices.end() && Sounding(it->second)) it->second.volume = volume;
+}
+
+void NullAudioDevice::SetPitch(int voice, float pitch) {
+  auto it = _voices.find(voice);
+  if (it == _voices.end() || !Sounding(it->second)) return;
+  Voice& v = it->second;
+  const double now = Time::unscaledTime();
+  v.position += (now - v.since) * v.pitch;
+  v.since = now;
+  v.pitch = std::max(pitch, 1e-3f);
+}
+
+bool NullAudioDevice::IsPlaying(int voice) const {
+  auto it = _voices.find(voice);
+  return it != _voices.end() && Sounding(it->second);
+}
+
+void NullAudioDevice::Release(int voice) { _voices.erase(voice); }
+
+int NullAudioDevice::PlayCount(const std::string& clip) const {
+  return static_cast<int>(std::count_if(_plays.begin(), _plays.end(), [&](const PlayRecord& r) { return r.clip == clip; }));
+}
+
+int NullAudioDevice::PlayingCount() const {
+  return static_cast<int>(
+      std::count_if(_voices.begin(), _voices.end(), [&](const auto& entry) { return Sounding(entry.second); }));
+}
+
+float NullAudioDevice::VolumeOf(int voice) const {
+  auto it = _voices.find(voice);
+  return it == _voices.end() ? 0.0f : it->second.volume;
+}
+
+float NullAudioDevice::PitchOf(int voice) const {
+  auto it = _voices.find(voice);
+  return it == _voices.end() ? 0.0f : it->second.pitch;
+}
+
+void NullAudioDevice::Clear() {
+  _voices.clear();
+  _plays.clear();
+  _stops.clear();
+}
+
+}  // namespace engine

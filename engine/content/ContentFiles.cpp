@@ -1,0 +1,63 @@
+#include "engine/content/ContentFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/Resources.h"
+
+namespace engine {
+
+std::string ContentFiles::DisplayName(const std::filesystem::path& file) {
+  const std::filesystem::path rel = file.lexically_normal().lexically_relative(Resources::ContentRoot().lexically_normal());
+  if (rel.empty() || *rel.begin() == "..") return file.generic_string();
+  return rel.generic_string();
+}
+
+Json ContentFiles::ReadJson(const std::filesystem::path& file, const std::string& displayName) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ContentError(displayName, "", std::string("expected a readable file (") + std::strerror(errno) + ")");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ContentError(displayName, "", "expected a readable file (read failed)");
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    // The parser's own text already says where ("parse error at line 3, column 7: ..."); drop its id.
+    std::string what = e.what();
+    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+      what.erase(0, close + 2);
+    throw ContentError(displayName, "", "expected well-formed JSON (" + what + ")");
+  }
+}
+
+bool ContentFiles::IsValidPath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string_view part(path.data() + start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::vector<std::string>& ContentFiles::LoadingOnThisThread() {
+  thread_local std::vector<std::string> loading;
+  return loading;
+}
+
+std::string ContentFiles::CycleText(const std::string& path) {
+  auto& loading = LoadingOnThisThread();
+  auto it = std::find(loading.begin(), loading.end(), path);
+  std::string text;
+  for (; it != loading.end(); ++it) text += *it + " -> ";
+  return text + path;
+}
+
+}  // namespace engine

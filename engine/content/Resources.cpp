@@ -1,0 +1,179 @@
+#include "engine/content/Resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "engine/content/ContentBuilder.h"
+#include "engine/content/ContentFiles.h"
+#include "engine/content/ContentReader.h"
+#include "engine/content/Registry.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+struct ResourceState {
+  std::mutex mutex;
+  fs::path root;
+  bool rootSet = false;
+  std::unordered_map<std::string, std::shared_ptr<Asset>> cache;
+};
+
+ResourceState& State() {
+  static ResourceState state;
+  return state;
+}
+
+fs::path DefaultRoot() {
+  if (const char* dir = std::getenv("DRUMLIN_CONTENT_DIR"); dir && *dir) return fs::path(dir);
+  return fs::path(DRUMLIN_SOURCE_DIR) / "content";
+}
+
+fs::path Root() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.rootSet) {
+    s.root = DefaultRoot();
+    s.rootSet = true;
+  }
+  return s.root;
+}
+
+constexpr const char* kAssetShape = "an object whose \"type\" names a data asset type or \"Template\"";
+
+std::shared_ptr<Asset> ReadJsonAsset(const fs::path& file, const std::string& display) {
+  Json doc = ContentFiles::ReadJson(file, display);
+  ContentReader r(display);
+  if (!doc.is_object()) r.Fail(kAssetShape);
+  auto type = doc.find("type");
+  if (type == doc.end()) r.Fail(kAssetShape);
+  if (!type->is_string()) {
+    r.Push("type");
+    r.Fail("the name of a data asset type or \"Template\"");
+  }
+  const std::string name = type->get<std::string>();
+  if (name == "Template") return ReadTemplateAsset(std::move(doc), display);
+  const TypeInfo* info = Registry::Find(name);
+  if (!info || info->kind != TypeKind::Asset) {
+    r.Push("type");
+    r.Fail("a registered data asset type or \"Template\" (\"" + name + "\" is " +
+           (info ? std::string("a component or record type") : std::string("not registered")) + ")");
+  }
+  if (!info->createAsset) r.Fail("a data asset type that can be created (\"" + name + "\" has no factory)");
+  std::shared_ptr<Asset> asset = info->createAsset();
+  Registry::ReadFields(*info, info->assetTarget ? info->assetTarget(asset.get()) : asset.get(), doc, r, {"type"});
+  return asset;
+}
+
+// Pops this thread's load in progress on every way out.
+class LoadingGuard {
+ public:
+  explicit LoadingGuard(const std::string& path) { ContentFiles::LoadingOnThisThread().push_back(path); }
+  ~LoadingGuard() { ContentFiles::LoadingOnThisThread().pop_back(); }
+  LoadingGuard(const LoadingGuard&) = delete;
+  LoadingGuard& operator=(const LoadingGuard&) = delete;
+};
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+void Resources::SetContentRoot(fs::path root) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.root = std::move(root);
+  s.rootSet = true;
+  s.cache.clear();
+}
+
+const fs::path& Resources::ContentRoot() {
+  Root();
+  return State().root;
+}
+
+fs::path Resources::ResourcesDir() { return Root() / "resources"; }
+fs::path Resources::ScenesDir() { return Root() / "scenes"; }
+
+std::shared_ptr<Asset> Resources::Load(const std::string& path) {
+  if (!ContentFiles::IsValidPath(path))
+    throw ContentError(path, "", "expected a resource path inside resources/ without extension");
+  auto& s = State();
+  {
+    std::lock_guard lock(s.mutex);
+    if (auto it = s.cache.find(path); it != s.cache.end()) return it->second;
+  }
+
+  // Read outside the lock: a scene read on a worker must not hold up loads on the main thread.
+  const fs::path base = ResourcesDir() / path;
+  fs::path file = base;
+  file += ".json";
+  const AssetLoader* loader = nullptr;
+  if (!IsFile(file)) {
+    file.clear();
+    for (const std::string& ext : AssetLoaderExtensions()) {
+      fs::path candidate = base;
+      candidate += ext;
+      if (IsFile(candidate)) {
+        file = candidate;
+        loader = FindAssetLoader(ext);
+        break;
+      }
+    }
+    if (file.empty()) return nullptr;
+  }
+
+  const std::string display = ContentFiles::DisplayName(file);
+  auto& loading = ContentFiles::LoadingOnThisThread();
+  if (std::find(loading.begin(), loading.end(), path) != loading.end())
+    throw ContentError(display, "", "expected no cycle of resources (" + ContentFiles::CycleText(path) + ")");
+  std::shared_ptr<Asset> asset;
+  {
+    LoadingGuard guard(path);
+    asset = loader ? (*loader)(file.string()) : ReadJsonAsset(file, display);
+  }
+  if (!asset) throw ContentError(display, "", "expected a loadable asset (its loader answered none)");
+  asset->SetPath(path);
+
+  std::lock_guard lock(s.mutex);
+  // Another thread may have loaded it meanwhile; everyone shares the first.
+  return s.cache.emplace(path, std::move(asset)).first->second;
+}
+
+std::vector<std::shared_ptr<Asset>> Resources::LoadAllIn(const std::string& folder) {
+  if (!folder.empty() && !ContentFiles::IsValidPath(folder))
+    throw ContentError(folder, "", "expected a folder path inside resources/");
+  const fs::path dir = folder.empty() ? ResourcesDir() : ResourcesDir() / folder;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return {};
+  const auto extensions = AssetLoaderExtensions();
+  // By resource name; a name with both a .json and another file loads once, as Load would.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const fs::path& p = entry.path();
+    const std::string fileName = p.filename().string();
+    if (fileName.empty() || fileName[0] == '.') continue;
+    const std::string ext = p.extension().string();
+    if (ext == ".json" || std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      names.insert(p.stem().string());
+  }
+  std::vector<std::shared_ptr<Asset>> out;
+  for (const std::string& name : names)
+    if (auto asset = Load(folder.empty() ? name : folder + "/" + name)) out.push_back(std::move(asset));
+  return out;
+}
+
+void Resources::ClearCache() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.cache.clear();
+}
+
+}  // namespace engine

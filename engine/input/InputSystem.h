@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+// Latches the queued input events at the start of every frame, before anything of the frame runs.
+// Engine::Init creates it at order 0; a window back end that pumps its device events registers below 0,
+// so what it posts in its BeginFrame is latched in the same frame. A fresh one starts with nothing held,
+// an empty queue and the application focused.
+class InputSystem : public FrameSystem {
+ public:
+  static constexpr int kOrder = 0;
+  InputSystem();
+  ~InputSystem() override;
+  void BeginFrame() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+
+// Draws the scene as the render components describe it. The null back end (headless) draws nothing; the
+// OpenGL back end draws into the window. Either reads the same components and settings.
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual const char* name() const = 0;
+  // Draws one frame: every enabled camera in ascending depth, then the UI over it.
+  virtual void DrawFrame() = 0;
+};
+
+}  // namespace engine

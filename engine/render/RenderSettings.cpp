@@ -1,0 +1,10 @@
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+void RenderSettings::Reset() {
+  _skybox.reset();
+  _ambientLight = {0.21f, 0.23f, 0.26f, 1.0f};
+}
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/render/Screen.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+bool Screen::SetResolution(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    Log::ErrorF("Screen size must be positive (got {} x {}); keeping {} x {}", width, height, _width, _height);
+    return false;
+  }
+  _width = width;
+  _height = height;
+  return true;
+}
+
+}  // namespace engine

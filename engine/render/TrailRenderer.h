@@ -1,0 +1,52 @@
+#pragma once
+#include <deque>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/render/Gradient.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+// A ribbon behind a moving object: the positions it passed through in the last `time` seconds of game
+// time, sampled after the frame's late hooks whenever it has moved `minVertexDistance` since the last
+// point. Colour and width run from the newest point (gradient at 0, startWidth) to the oldest (gradient
+// at 1, endWidth).
+class TrailRenderer : public Renderer {
+ public:
+  float time = 5.0f;
+  float startWidth = 1.0f;
+  float endWidth = 1.0f;
+  Gradient colorGradient;
+  float minVertexDistance = 0.1f;
+  bool emitting = true;
+
+  // The gradient's ends; setting one makes the gradient that end's colour and the other's at 0 and 1.
+  Color startColor() const { return colorGradient.Evaluate(0); }
+  Color endColor() const { return colorGradient.Evaluate(1); }
+  void SetStartColor(Color c) { colorGradient = Gradient(c, endColor()); }
+  void SetEndColor(Color c) { colorGradient = Gradient(startColor(), c); }
+
+  // Forgets every point: the next sample starts a new trail where the object is.
+  void Clear() { _points.clear(); }
+  int positionCount() const { return static_cast<int>(_points.size()); }
+  // Oldest first.
+  Vector3 GetPosition(int index) const { return _points.at(static_cast<size_t>(index)).position; }
+
+  // Drops points older than `time` and adds the object's position when it has moved (the render step
+  // calls it with the game time).
+  void Sample(double now);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  static const std::vector<TrailRenderer*>& Active();
+
+ private:
+  struct Point {
+    Vector3 position;
+    double time;
+  };
+  std::deque<Point> _points;
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/content/Registry.h"
+
+namespace engine {
+namespace {
+
+Registrar reg([] { RegisterComponent<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder); });
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/DateTime.h"
+
+// The player's identity with the game-services server and the install's attribution. Each key has
+// a read accessor named after it and a write accessor "Set" + that name; reads give the listed
+// default for an absent key ("absent" strings read as empty).
+class BrindlePlayerPrefs {
+ public:
+  BrindlePlayerPrefs() = delete;
+
+  // Called after every PlayerId write with the new id; the audience code sets it to ask for the
+  // player's audience data.
+  static std::function<void(int)> onPlayerIdChanged;
+
+  // "brindle_player_id", default -1 until registered; cached after the first read.
+  static int PlayerId();
+  static void SetPlayerId(int value);
+  // Forgets the cached id, for when the store under it was reopened or cleared.
+  static void ResetCachedPlayerId();
+
+  static std::string PlayerName();  // "brindle_player_name"
+  static void SetPlayerName(std::string_view value);
+  static std::string DeviceId();  // "brindle_device_id"
+  static void SetDeviceId(std::string_view value);
+  static std::string AdvertisingId();  // "brindle_advertising_id"
+  static void SetAdvertisingId(std::string_view value);
+  // "brindle_first_open", default DateTime::MinValue.
+  static engine::DateTime FirstOpen();
+  static void SetFirstOpen(const engine::DateTime& value);
+  static std::string CampaignSource();  // "from_campaign_source", default "Default"
+  static void SetCampaignSource(std::string_view value);
+  static std::string NetworkSource();  // "from_network_source", default "Default"
+  static void SetNetworkSource(std::string_view value);
+  static std::string LoginToken();  // "login_token"
+  static void SetLoginToken(std::string_view value);
+  static bool FacebookLoggedIn();  // "brindle_fb_logged_in", default false
+  static void SetFacebookLoggedIn(bool value);
+  static std::string AvatarUrl();  // "brindle_avatar_url"
+  static void SetAvatarUrl(std::string_view value);
+  static std::string ReferralDynamicLink();  // "brindle_referral_dynamic_link"
+  static void SetReferralDynamicLink(std::string_view value);
+  static bool ReferralEventConfigured();  // "brindle_referral_event_configured", default false
+  static void SetReferralEventConfigured(bool value);
+  static bool ReferralReported();  // "brindle_referral_reported", default false
+  static void SetReferralReported(bool value);
+  static bool FcmTokenReported();  // "brindle_fcm_token_reported", default false
+  static void SetFcmTokenReported(bool value);
+  static std::string FcmToken();  // "brindle_fcm_token"
+  static void SetFcmToken(std::string_view value);
+
+  // The attribution SDK's id for this install, or "default" while it has none.
+  static std::string AppsFlyerId();
+  // Set by the attribution SDK once it knows its id (empty: none yet).
+  static void SetAppsFlyerSdkId(std::string_view id);
+
+  // int 1/0; unlike SDKPlayerPrefs::GetBoolean an absent key stores nothing.
+  static bool GetBool(std::string_view key, bool def);
+  static void SetBool(std::string_view key, bool value);
+  static engine::DateTime GetDateTime(std::string_view key, const engine::DateTime& def);
+  static void SetDateTime(std::string_view key, const engine::DateTime& value);
+};
