@@ -30,6 +30,9 @@ constexpr int kSchemaVersion = 1;
 // The background thread checkpoints after KeyValueStore::kCheckpointAfterWrites writes, or this
 // long after a write.
 constexpr auto kCheckpointInterval = std::chrono::seconds(2);
+// Past this many times KeyValueStore::kRestartLogFrames the log is started over even while writes
+// keep coming.
+constexpr int kForceRestartFactor = 4;
 // A log that has been started over is cut back to this size.
 constexpr int kLogSizeLimit = 1 << 20;
 // Only other processes can make a connection of ours wait (two copies of the game on one folder).
@@ -183,12 +186,24 @@ class KeyValueStore::Keeper {
     _thread = std::thread([this] { Run(); });
   }
 
+  // Ends the rounds (one in progress finishes first) before the main connection closes: a round
+  // running into that close would find the file locked.
+  void Finish() {
+    std::unique_lock lock(_mutex);
+    _stop = true;
+    _wake.notify_all();
+    _wake.wait(lock, [this] { return _finished; });
+  }
+
+  // After the main connection has closed: this thread's connection is the last one, so closing it
+  // makes SQLite's final checkpoint and removes the log.
   ~Keeper() {
+    Finish();
     {
       std::lock_guard lock(_mutex);
-      _stop = true;
+      _mainClosed = true;
     }
-    _wake.notify_one();
+    _wake.notify_all();
     _thread.join();
   }
 
@@ -203,19 +218,23 @@ class KeyValueStore::Keeper {
 
  private:
   void Run() {
-    if (Connect()) {
-      std::unique_lock lock(_mutex);
-      while (!_stop) {
-        _wake.wait_for(lock, kCheckpointInterval, [this] {
-          return _stop || _writes.load(std::memory_order_relaxed) >= kCheckpointAfterWrites;
-        });
-        if (_stop) break;
-        if (_writes.exchange(0) == 0 && !_pending) continue;
-        lock.unlock();
-        Round();
-        lock.lock();
-      }
+    const bool connected = Connect();
+    std::unique_lock lock(_mutex);
+    while (connected && !_stop) {
+      _wake.wait_for(lock, kCheckpointInterval, [this] {
+        return _stop || _writes.load(std::memory_order_relaxed) >= kCheckpointAfterWrites;
+      });
+      if (_stop) break;
+      if (_writes.exchange(0) == 0 && !_pending) continue;
+      lock.unlock();
+      Round();
+      lock.lock();
     }
+    Unpin();
+    _finished = true;
+    _wake.notify_all();
+    _wake.wait(lock, [this] { return _mainClosed; });
+    lock.unlock();
     Disconnect();
   }
 
@@ -243,7 +262,6 @@ class KeyValueStore::Keeper {
   }
 
   void Disconnect() {
-    Unpin();
     for (sqlite3*& db : _pinDb) {
       sqlite3_close(db);
       db = nullptr;
@@ -281,10 +299,13 @@ class KeyValueStore::Keeper {
 
   // Passive: copies what no reader still needs and never takes the writer lock, so main-thread
   // writes go on meanwhile. It syncs the log before copying and the file after.
+  // Busy (another process checkpointing or recovering the log) is no failure: the next round
+  // tries again.
   bool Checkpoint(int& logFrames, int& copied) {
     const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
     if (rc == SQLITE_OK) return true;
-    Warn("checkpoint failed", ErrorOf(_db, rc));
+    if ((rc & 0xff) != SQLITE_BUSY) Warn("checkpoint failed", ErrorOf(_db, rc));
+    _pending = true;
     return false;
   }
 
@@ -299,7 +320,15 @@ class KeyValueStore::Keeper {
     }
     _rounds.fetch_add(1, std::memory_order_relaxed);
     _pending = logFrames > copied;
-    if (logFrames >= kRestartLogFrames) StartLogOver();
+    if (logFrames >= kRestartLogFrames) {
+      // At a quiet moment (no write since the round began), so that no write waits for it; only a
+      // log that goes on growing through a long run of writes is started over regardless.
+      if (_writes.load(std::memory_order_relaxed) == 0 || logFrames >= kForceRestartFactor * kRestartLogFrames) {
+        StartLogOver();
+      } else {
+        _pending = true;
+      }
+    }
   }
 
   // Copies the rest of the log and makes the first write of a new one from this thread, which pays
@@ -341,6 +370,8 @@ class KeyValueStore::Keeper {
   std::mutex _mutex;
   std::condition_variable _wake;
   bool _stop = false;
+  bool _finished = false;
+  bool _mainClosed = false;
   std::atomic<int> _writes{0};
   std::atomic<int> _rounds{0};
   std::atomic<int> _restarts{0};
@@ -526,6 +557,7 @@ bool KeyValueStore::Load(std::string& error) {
 }
 
 void KeyValueStore::CloseFile() {
+  if (_keeper) _keeper->Finish();
   for (sqlite3_stmt** st : {&_upsert, &_delete, &_deleteAll}) {
     sqlite3_finalize(*st);
     *st = nullptr;
@@ -536,7 +568,8 @@ void KeyValueStore::CloseFile() {
     }
     _db = nullptr;
   }
-  // After the main connection: the keeper's connection closes last and makes the final checkpoint.
+  // Its connection closes after the main one, as the last: SQLite's final checkpoint and the
+  // removal of the log happen on its thread.
   _keeper.reset();
 }
 

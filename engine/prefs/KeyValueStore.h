@@ -31,8 +31,10 @@ enum class ValueKind { Int, Float, String };
 //   a background thread with a connection of its own (automatic ones are off), and the sync of a
 //   new log header when a writer starts the log over is avoided by a read transaction that the
 //   background thread keeps open on the log, which stops writers from starting it over. The
-//   background thread starts the log over itself once it passes kRestartLogFrames; a write that
-//   arrives in those few milliseconds waits for it (once in about a thousand writes).
+//   background thread starts the log over itself once it passes kRestartLogFrames, at a moment
+//   when no writes come in; a write that arrives in those few milliseconds waits for it. Only a
+//   long unbroken run of writes (thousands) makes it start the log over while they go on, and then
+//   one of them waits.
 // - Power loss or an OS crash can lose the writes of the last few seconds, those the background
 //   checkpoint has not synced yet, but leaves the file consistent (SQLite's NORMAL guarantee).
 // Open() itself may sync, once, when it starts a new log; it runs at start-up.

@@ -50,8 +50,7 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityByTheirRule) {
     Rigidbody* rb = FloatingBody(go);
     rb->mass = 2;
     rb->AddForce({10, 0, 0}, c.mode);
-    Frames(2);  // one fixed step at 1/60 s frames: steps at 0.02 fall in the second frame
-    EXPECT_EQ(World().stepCount() % 1, 0);
+    Frames(3);  // at least one fixed step
     EXPECT_NEAR(rb->velocity().x, c.expected, 1e-3f);
     // A force acts for one step only.
     Seconds(0.5f);
@@ -163,8 +162,9 @@ TEST_F(RigidbodyTest, ObjectScaleAppliesToColliders) {
   Body(tall);
   GameObject* parent = GameObject::Create("Scaled");
   parent->transform()->SetLocalScale({2, 2, 2});
-  GameObject* ball = Ball("Ball", {5, 3, 0}, 0.5f);
-  ball->transform()->SetParent(parent->transform());
+  GameObject* ball = Ball("Ball", {}, 0.5f);
+  ball->transform()->SetParent(parent->transform(), false);
+  ball->transform()->SetLocalPosition({2.5f, 1.5f, 0});
   Body(ball);
   Seconds(2);
   EXPECT_NEAR(tall->transform()->position().y, 2.0f, 0.03f);
@@ -178,26 +178,27 @@ TEST_F(RigidbodyTest, ChildCollidersWithoutTheirOwnBodyMakeOneCompoundBody) {
   Floor();
   GameObject* root = GameObject::Create("Dumbbell");
   root->transform()->SetPosition({0, 3, 0});
-  root->transform()->SetEulerAngles({0, 0, 90});  // the bar stands upright
-  GameObject* left = Ball("Left", {}, 0.5f);
-  left->transform()->SetParent(root->transform(), false);
-  left->transform()->SetLocalPosition({-1, 0, 0});
-  GameObject* right = Ball("Right", {}, 0.5f);
-  right->transform()->SetParent(root->transform(), false);
-  right->transform()->SetLocalPosition({1, 0, 0});
-  // A child with a body of its own is not part of the root's shape.
-  GameObject* loose = Ball("Loose", {}, 0.25f);
-  loose->transform()->SetParent(root->transform(), false);
-  loose->transform()->SetLocalPosition({0, 3, 0});
+  auto child = [&](const char* name, Vector3 local, float radius) {
+    GameObject* go = Ball(name, {}, radius);
+    go->transform()->SetParent(root->transform(), false);
+    go->transform()->SetLocalPosition(local);
+    return go;
+  };
+  GameObject* left = child("Left", {-1, 0, 0}, 0.5f);
+  GameObject* right = child("Right", {1, 0, 0}, 0.5f);
+  // A child with a body of its own is not part of the root's shape: it falls between the two balls.
+  GameObject* loose = child("Loose", {0, 3, 0}, 0.25f);
   Body(loose);
   Rigidbody* rb = Body(root);
   EXPECT_EQ(left->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
   EXPECT_EQ(loose->GetComponent<SphereCollider>()->attachedRigidbody(), loose->GetComponent<Rigidbody>());
-  Seconds(2);
+  Seconds(2.5f);
   EXPECT_EQ(World().bodyCount(), 2);
-  // Upright on its lower ball: the root sits one ball radius plus one bar half-length above the floor.
-  EXPECT_NEAR(root->transform()->position().y, 1.5f, 0.05f);
-  EXPECT_NEAR(right->transform()->position().y, std::min(left->transform()->position().y, right->transform()->position().y) + 0.0f, 2.1f);
+  EXPECT_NEAR(root->transform()->position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(Vector3::Distance(left->transform()->position(), right->transform()->position()), 2.0f, 1e-3f);
+  EXPECT_NEAR(left->transform()->position().y, 0.5f, 0.03f);
+  EXPECT_NEAR(loose->transform()->position().y, 0.25f, 0.03f);
+  EXPECT_NEAR(loose->transform()->position().x, 0.0f, 0.05f);
 }
 
 TEST_F(RigidbodyTest, SleepingBodyWakesWhenPushed) {
