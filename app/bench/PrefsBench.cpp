@@ -74,9 +74,13 @@ void BM_KvSetInt(benchmark::State& state) {
   TimedWrites(state, [](KeyValueStore& s, const std::string& key, int i) { s.SetInt(key, i); });
 }
 
+// SQLite leaves a page alone when a write stores the bytes it already holds, so every value differs.
 void BM_KvSetString(benchmark::State& state) {
-  const std::string value(32, 'v');
-  TimedWrites(state, [&](KeyValueStore& s, const std::string& key, int) { s.SetString(key, value); });
+  std::string value(32, 'v');
+  TimedWrites(state, [&](KeyValueStore& s, const std::string& key, int i) {
+    value.replace(0, 8, std::to_string(10'000'000 + i));
+    s.SetString(key, value);
+  });
 }
 
 void BM_KvGetInt(benchmark::State& state) {

@@ -140,6 +140,13 @@ int32_t BigEndian32(const unsigned char* bytes) {
 bool PlainlyNotOurs(const fs::path& path, std::string& why) {
   std::error_code ec;
   const auto status = fs::status(path, ec);
+  // SQLite deletes a log that has no database beside it.
+  const bool noDatabase = !fs::exists(status) || (fs::is_regular_file(status) && fs::file_size(path, ec) == 0);
+  const fs::path log = path.string() + "-wal";
+  if (noDatabase && fs::exists(fs::symlink_status(log, ec)) && fs::file_size(log, ec) > 0) {
+    why = "a log without its database";
+    return true;
+  }
   if (!fs::exists(status)) return false;
   if (!fs::is_regular_file(status)) {
     why = "not a regular file";
@@ -378,7 +385,7 @@ class KeyValueStore::Keeper {
   std::thread _thread;
 };
 
-// The log outlives this store at exit only if it was created first.
+// Touching the logger first makes it outlive this store at exit, when closing may still log.
 KeyValueStore::KeyValueStore() { Log::Enabled(); }
 
 KeyValueStore::~KeyValueStore() { CloseFile(); }
@@ -447,6 +454,10 @@ KeyValueStore::OpenResult KeyValueStore::OpenFile(const fs::path& path, std::str
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   _db = db;
   _path = path;
+  // The store holds account tokens: only its owner may read it (SQLite gives its -wal and -shm
+  // files the same permissions).
+  std::error_code permError;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, permError);
   const auto fail = [&](const SqlError& e, std::string_view what = {}) {
     error = what.empty() ? e.message : fmt::format("{}: {}", what, e.message);
     CloseFile();

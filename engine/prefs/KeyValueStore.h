@@ -1,6 +1,4 @@
 #pragma once
-#include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>

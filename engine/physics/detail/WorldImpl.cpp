@@ -72,7 +72,7 @@ WorldImpl::WorldImpl() {
   _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
   _broadphase = std::make_unique<btDbvtBroadphase>();
   _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
+  _world = std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
   // Each body carries its own gravity (bodies without it keep zero); the world's is never applied.
   _world->setGravity(btVector3(0, 0, 0));
   // Static colliders get their box refreshed when they move, not every step.

@@ -136,6 +136,13 @@ struct JointRecord {
   bool reported = false;  // a configuration problem was logged
 };
 
+// Bullet's world, opened up to tell its predictive (continuous detection) contacts from the others.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const { return m_predictiveManifolds; }
+};
+
 // The simulation behind PhysicsWorld.
 class WorldImpl {
  public:
@@ -211,7 +218,7 @@ class WorldImpl {
   std::unique_ptr<btCollisionDispatcher> _dispatcher;
   std::unique_ptr<btBroadphaseInterface> _broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> _world;
+  std::unique_ptr<DynamicsWorld> _world;
   std::unique_ptr<btOverlapFilterCallback> _filter;
   btEmptyShape _emptyShape;
 

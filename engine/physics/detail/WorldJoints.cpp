@@ -14,6 +14,7 @@ namespace {
 
 // Bullet's x-y-z angle split locks up at 90 degrees about y.
 constexpr float kMaxYLimit = 89.0f * kDeg2Rad;
+constexpr float kStopErp = 0.8f;
 
 // Joint axes in the given rotation: x along `axis`, y along `secondary` made perpendicular, z = x cross y.
 btMatrix3x3 JointBasis(Quaternion rotation, Vector3 axis, Vector3 secondary) {
@@ -194,6 +195,8 @@ void WorldImpl::BuildJoint(JointRecord& j) {
       case ConfigurableJointMotion::Free: k.setLimit(i, 1, -1); break;
     }
   }
+  // Joints hold firmly: most of a limit's error is corrected within the next step.
+  for (int i = 0; i < 6; ++i) k.setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, i);
   _world->addConstraint(&k, !s.enableCollision);
   j.own = &own;
   j.connected = connected;

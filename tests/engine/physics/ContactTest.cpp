@@ -27,7 +27,7 @@ TEST_F(ContactTest, CollisionEnterOncePerNewPairOnBothSidesWithThePoint) {
   EXPECT_EQ(shellLog->collisions[0].otherObject, floor);
   const Vector3 point = bodyLog->collisions[0].point;
   EXPECT_NEAR(point.x, 2.0f, 0.05f);
-  EXPECT_NEAR(point.y, 0.0f, 0.05f);
+  EXPECT_NEAR(point.y, 0.0f, 0.1f);  // within the first step's overlap
   EXPECT_TRUE(floorLog->triggers.empty());
 
   // Thrown up and landing again is a new pair.
@@ -133,16 +133,18 @@ TEST_F(ContactTest, DestroyingOrDeactivatingDuringAContactHookIsSafe) {
   Ref<GameObject> refs[3] = {balls[0], balls[1], balls[2]};
   Seconds(2);
   int alive = 0, hits = 0;
-  for (auto& r : refs)
-    if (r) {
-      ++alive;
-      hits += r->GetComponent<Wrecker>()->hits;
-    }
+  for (auto& r : refs) {
+    if (!r) continue;
+    ++alive;
+    hits += r->GetComponent<Wrecker>()->hits;
+  }
   EXPECT_GE(3 - alive, 1) << "a destroyed ball is gone";
   EXPECT_GE(hits, 1);
   Seconds(0.5f);  // and the world goes on stepping without them
-  for (auto& r : refs)
-    if (r && r->activeSelf()) EXPECT_NEAR(r->transform()->position().y, 0.5f, 0.05f);
+  for (auto& r : refs) {
+    if (!r || !r->activeSelf()) continue;
+    EXPECT_NEAR(r->transform()->position().y, 0.5f, 0.05f);
+  }
 }
 
 TEST_F(ContactTest, DisabledBehavioursAndObjectsGetNoHooks) {

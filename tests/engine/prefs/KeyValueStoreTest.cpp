@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -123,6 +124,12 @@ TEST_F(KeyValueStoreTest, ValuesOfEveryKindSurviveReopen) {
     EXPECT_EQ(store.GetInt("overwritten"), 2);
     Reopen();
   }
+}
+
+TEST_F(KeyValueStoreTest, OnlyItsOwnerMayReadTheFile) {
+  store.SetString("login_token", "secret");
+  const auto perms = fs::status(File()).permissions();
+  EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 TEST_F(KeyValueStoreTest, AKeyHoldsOneKindAndOtherKindsReadAsTheDefault) {
@@ -269,6 +276,20 @@ TEST_F(KeyValueStoreTest, AnEmptyFileIsAFreshStoreAndStaysPut) {
   EXPECT_EQ(store.GetInt("a"), 1);
 }
 
+// SQLite would delete it; it may be all that is left of someone's progress.
+TEST_F(KeyValueStoreTest, ALogWithoutItsDatabaseIsMovedAsideNotDeleted) {
+  KeyValueStore::Close();
+  fs::remove(File());
+  WriteBytes(File().string() + "-wal", "frames");
+  LogCapture log;
+  ASSERT_TRUE(KeyValueStore::Open(dir.path));
+  EXPECT_TRUE(log.ContainsPrefix("Key-value store " + File().string() + " cannot be read (a log without its database)"));
+  const auto aside = MovedAside(dir.path);
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(aside[0].string().ends_with("-wal"));
+  EXPECT_EQ(ReadBytes(aside[0]), "frames");
+}
+
 TEST_F(KeyValueStoreTest, AFolderThatCannotBeMadeLeavesTheStoreInMemory) {
   KeyValueStore::Close();
   WriteBytes(dir.path / "plain file", "x");
@@ -319,10 +340,11 @@ TEST_F(KeyValueStoreTest, WritesNeverSyncOnTheCallingThread) {
 // mid-write or mid-checkpoint: every reported write must be there afterwards. Rounds write on
 // after the kill, each stopping at another point (across starts of a new log too).
 TEST_F(KeyValueStoreTest, EveryReturnedWriteSurvivesSigkill) {
-  constexpr int kKillAfter[] = {300, 1700, 4200};
+  // The first kill comes before any checkpoint: the new store is all in its log then.
+  constexpr int kKillAfter[] = {1, 300, 1700, 4200};
   std::vector<int> lastWritten;
   KeyValueStore::Close();
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < static_cast<int>(std::size(kKillAfter)); ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();

@@ -1,0 +1,85 @@
+#include "game/services/GameAnalytics.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/prefs/KeyValueStore.h"
+#include "game/services/RecordingAnalytics.h"
+
+using testing_support::RecordingAnalytics;
+
+namespace {
+
+class GameAnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::KeyValueStore::Instance().DeleteAll(); }
+  void TearDown() override { engine::KeyValueStore::Instance().DeleteAll(); }
+};
+
+TEST_F(GameAnalyticsTest, FirebaseCallsWaitForStartUpInOrderWhileAppsFlyerGoesAtOnce) {
+  RecordingAnalytics rec(/*firebaseReady=*/false);
+  GameAnalytics::LogGamePlayData(7, GAMEPLAY_STATE::START_LEVEL, nullptr);
+  GameAnalytics::LogGamePlayData(7, GAMEPLAY_STATE::WIN, nullptr);
+  EXPECT_TRUE(rec.events.empty());
+  EXPECT_TRUE(rec.properties.empty());
+  ASSERT_EQ(rec.appsFlyer.size(), 1u);
+  EXPECT_EQ(rec.appsFlyer[0].first, "af_level_achieved");
+  EXPECT_EQ(rec.appsFlyer[0].second.at("af_level"), "7");
+  EXPECT_EQ(GameAnalytics::QueuedFirebaseCalls(), 5u);
+
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  EXPECT_EQ(GameAnalytics::QueuedFirebaseCalls(), 0u);
+  EXPECT_EQ(rec.order, (std::vector<std::string>{"A:af_level_achieved", "F:stage_7_first_start", "F:stage_start",
+                                                 "F:stage_7_first_pass", "F:stage_end", "P:last_level_play"}));
+  EXPECT_EQ(rec.properties.at("last_level_play"), "7");
+  // From now on calls go out directly.
+  GameAnalytics::LogGamePlayData(7, GAMEPLAY_STATE::LOSE, nullptr);
+  EXPECT_EQ(rec.events.back().name, "stage_end");
+  EXPECT_EQ(rec.events.back().Text("type_pass"), "Lose");
+}
+
+TEST_F(GameAnalyticsTest, FirstPassAndFirstStartAreSentOncePerInstallBelowTheThreshold) {
+  RecordingAnalytics rec;
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::WIN, nullptr);
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::WIN, nullptr);
+  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_3_first_pass", "stage_end", "stage_end"}));
+  EXPECT_EQ(rec.Of("stage_3_first_pass")[0].Text("type_pass"), "Win");
+  const auto end = rec.Of("stage_end")[0];
+  EXPECT_EQ(end.Text("type_pass"), "Win");
+  EXPECT_EQ(end.Text("level"), "3");
+  EXPECT_EQ(end.Text("time_progress"), "");
+  EXPECT_TRUE(GameAnalytics::checkLevelFirstPass(3));
+
+  rec.events.clear();
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::START_LEVEL, nullptr);
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::START_LEVEL, nullptr);
+  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_3_first_start", "stage_start", "stage_start"}));
+
+  // A skip after a win is no first pass any more.
+  rec.events.clear();
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::SKIP, nullptr);
+  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_end"}));
+  EXPECT_EQ(rec.events[0].Text("type_pass"), "Skip");
+}
+
+TEST_F(GameAnalyticsTest, LevelsFromTheThresholdOnGetNoOneTimeEvents) {
+  RecordingAnalytics rec;
+  for (int level : {GameAnalytics::kCheckingLevelAmountDefault, 60}) {
+    GameAnalytics::LogGamePlayData(level, GAMEPLAY_STATE::START_LEVEL, nullptr);
+    GameAnalytics::LogGamePlayData(level, GAMEPLAY_STATE::WIN, nullptr);
+  }
+  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_start", "stage_end", "stage_start", "stage_end"}));
+  EXPECT_FALSE(GameAnalytics::checkLevelFirstPass(60));
+  // Level 49 still counts.
+  GameAnalytics::LogGamePlayData(49, GAMEPLAY_STATE::SKIP, nullptr);
+  EXPECT_EQ(rec.Count("stage_49_first_pass"), 1);
+}
+
+TEST_F(GameAnalyticsTest, RatingEvents) {
+  RecordingAnalytics rec;
+  GameAnalytics::LogRateUsShow(3);
+  GameAnalytics::LogRateUs5Stars();
+  ASSERT_EQ(rec.Names(), (std::vector<std::string>{"rate_us_show", "rate_us_5star"}));
+  EXPECT_EQ(rec.events[0].Text("rate_us_star"), "3");
+}
+
+}  // namespace
