@@ -59,6 +59,8 @@ void MakeFigure(Vector3 at, int parts) {
   }
 }
 
+constexpr int kLifeSteps = 125;
+
 struct Bullet {
   GameObject* go;
   Rigidbody* body;
@@ -101,7 +103,7 @@ void PhysicsStep(benchmark::State& state) {
     live.push_back({go, rb, 0});
   }
   // Bullets left the gun at different moments, so that the stream is even.
-  for (int i = 0; i < bullets; ++i) Fire(live[static_cast<size_t>(i)], i, i % 40);
+  for (int i = 0; i < bullets; ++i) Fire(live[static_cast<size_t>(i)], i, i % kLifeSteps);
   PhysicsWorld& world = *PhysicsWorld::Current();
   for (int i = 0; i < 20; ++i) world.FixedStep(0.02f);  // joints settle
 
@@ -109,9 +111,9 @@ void PhysicsStep(benchmark::State& state) {
   int64_t steps = 0;
   int shot = 0;
   for (auto _ : state) {
-    // Each bullet lives 40 steps (0.8 s at 40 units/s: past the figures), then fires again.
+    // A bullet lives 2.5 s, then is fired again: 300 in flight is about 2.4 shots per step.
     for (Bullet& b : live)
-      if (++b.age >= 40) Fire(b, shot++, 0);
+      if (++b.age >= kLifeSteps) Fire(b, shot++, 0);
     world.FixedStep(0.02f);
     ++steps;
   }

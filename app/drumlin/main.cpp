@@ -3,16 +3,22 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/OpenALAudioDevice.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
@@ -21,7 +27,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/device/DesktopUrlOpener.h"
+#include "engine/device/Vibrator.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "engine/settings/Settings.h"
+#include "engine/window/Screenshot.h"
+#include "engine/window/Window.h"
+#include "game/debug/AutoPlayer.h"
+#include "game/gameflow/Manager.h"
+#include "game/playerdata/UserData.h"
 
 namespace fs = std::filesystem;
 
@@ -29,15 +43,24 @@ namespace {
 
 constexpr int kExitBadInput = 2;
 constexpr int kDefaultHeadlessFrames = 600;
+// Seeded headless runs start their virtual clocks here (2026-01-01 00:00 UTC), so that code
+// reading the time of day repeats too.
+constexpr int64_t kSeededClockStart = 1767225600LL * 1000000LL;
+// An autoplay run gives up on a level after this many losses in a row.
+constexpr int kAutoplayLossesPerLevel = 5;
 
 struct Options {
   bool headless = false;
   bool checkContent = false;
   bool verbose = false;
   bool help = false;
+  bool autoplay = false;
   std::optional<int64_t> frames;
-  uint64_t seed = 1;
+  std::optional<int> levels;
+  std::optional<int> startLevel;
+  std::optional<uint64_t> seed;
   std::string dataDir;
+  std::string screenshot;
 };
 
 constexpr const char* kUsage =
@@ -45,9 +68,13 @@ constexpr const char* kUsage =
     "  --headless         run without a window on a simulated clock\n"
     "  --frames N         stop after N frames (headless default: 600)\n"
     "  --seed N           seed for the game's randomness (headless runs repeat exactly)\n"
+    "  --autoplay         a bot plays through the normal input path\n"
+    "  --levels N         with --autoplay: stop after N levels won\n"
+    "  --level L          start at level L (stored as the player's level)\n"
     "  --data-dir DIR     where the store, analytics and log live\n"
     "                     (default: $XDG_DATA_HOME/drumlin, else ~/.local/share/drumlin)\n"
     "  --check-content    validate every scene, template and resource, then exit\n"
+    "  --screenshot FILE  at the end of the run, write the window's last frame to FILE as a PNG\n"
     "  --verbose          print every log line to stderr, not only warnings and errors\n"
     "  --help             show this text\n";
 
@@ -83,10 +110,20 @@ Options ParseArguments(int argc, char** argv) {
       o.verbose = true;
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--screenshot") {
+      std::string_view file = value();
+      if (file.empty()) throw UsageError("--screenshot: expected a file name, got an empty value");
+      o.screenshot = file;
     } else if (arg == "--frames") {
       o.frames = ParseNumber<int64_t>(arg, value(), 1);
     } else if (arg == "--seed") {
       o.seed = ParseNumber<uint64_t>(arg, value(), 0);
+    } else if (arg == "--autoplay") {
+      o.autoplay = true;
+    } else if (arg == "--levels") {
+      o.levels = ParseNumber<int>(arg, value(), 1);
+    } else if (arg == "--level") {
+      o.startLevel = ParseNumber<int>(arg, value(), 1);
     } else if (arg == "--data-dir") {
       std::string_view dir = value();
       if (dir.empty()) throw UsageError("--data-dir: expected a folder, got an empty value");
@@ -95,6 +132,8 @@ Options ParseArguments(int argc, char** argv) {
       throw UsageError(fmt::format("unknown option \"{}\" (see --help)", arg));
     }
   }
+  if (o.levels && !o.autoplay) throw UsageError("--levels: only with --autoplay");
+  if (!o.screenshot.empty() && o.headless) throw UsageError("--screenshot: needs a window (drop --headless)");
   return o;
 }
 
@@ -138,6 +177,25 @@ int CheckContent() {
   return 0;
 }
 
+// Real-time frames for the window: each frame lasts as long as the time since the previous one, and a
+// target frame rate waits out the rest of the frame (after vsync, if any, already held the swap).
+class FramePacer {
+ public:
+  void Frame() {
+    const auto now = std::chrono::steady_clock::now();
+    engine::Engine::Frame(_started ? std::chrono::duration<double>(now - _last).count() : 0.0);
+    _started = true;
+    _last = now;
+    if (const int fps = engine::Application::targetFrameRate(); fps > 0)
+      std::this_thread::sleep_until(now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(1.0 / fps)));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point _last;
+  bool _started = false;
+};
+
 int Run(const Options& o) {
   const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
   std::error_code ec;
@@ -150,30 +208,85 @@ int Run(const Options& o) {
   FileLog fileLog;
   if (!fileLog.Open(dataDir / "drumlin.log"))
     std::fprintf(stderr, "drumlin: cannot write %s; logging to stderr only\n", (dataDir / "drumlin.log").c_str());
+  // Outside services' settings; a bad settings file is a warning and the game runs on defaults.
+  engine::Settings::Load();
+  engine::Application::SetIdentity(engine::Settings::PackageIdentifier(engine::Application::identifier()),
+                                   engine::Application::version(), engine::Application::productName());
 
   bool headless = o.headless;
+  // Opened before the engine starts, so that a machine without a display still runs the game headless.
+  std::unique_ptr<engine::Window> window;
   if (!headless) {
-    // The window back end is not part of this build yet.
-    std::fprintf(stderr, "drumlin: no window back end in this build; running headless\n");
-    headless = true;
+    std::string why;
+    window = engine::Window::Open({}, why);
+    if (!window) {
+      std::fprintf(stderr, "drumlin: cannot open a window (%s); running headless\n", why.c_str());
+      headless = true;
+    }
   }
 
   engine::EngineConfig config;
   config.mode = headless ? engine::RunMode::Headless : engine::RunMode::Window;
-  config.seed = o.seed;
+  config.seed = o.seed.value_or(1);
+  if (headless && o.seed) config.virtualClockStart = kSeededClockStart;
   engine::Engine::Init(config);
+  if (window) {
+    if (std::string why; !window->Attach(why)) {
+      std::fprintf(stderr, "drumlin: cannot draw in the window (%s); running headless\n", why.c_str());
+      engine::Engine::Shutdown();
+      window.reset();
+      headless = true;
+      config.mode = engine::RunMode::Headless;
+      if (o.seed) config.virtualClockStart = kSeededClockStart;
+      engine::Engine::Init(config);
+    }
+  }
+  // Headless keeps the built-in null device; a window plays through OpenAL, or a null device when
+  // no output opens. The device outlives Engine::Shutdown, which releases the sources' voices.
+  std::unique_ptr<engine::AudioDevice> audio;
+  if (!headless) {
+    audio = engine::CreateWindowAudioDevice();
+    engine::AudioDevice::SetCurrent(audio.get());
+    engine::DesktopUrlOpener::Install();
+    engine::Vibrator::OpenHaptics();
+  }
   engine::KeyValueStore::Open(dataDir);
   engine::Log::InfoF("drumlin {} starting, data in {}", engine::Application::version(), dataDir.string());
+  if (o.startLevel) UserData::SetCurrentLevel(*o.startLevel);
 
+  const auto machineStart = std::chrono::steady_clock::now();
+  AutoPlayer* bot = nullptr;
+  int levelsWon = 0, lossesInARow = 0;
   int status = 0;
   try {
     engine::SceneManager::LoadScene("Loading");
-    const int64_t frames = o.frames.value_or(kDefaultHeadlessFrames);
+    // Autoplay runs until its levels are won; otherwise the frame count (or the default) ends the run.
+    // A window runs until it is closed unless a frame count is given.
+    const int64_t frames = o.frames.value_or(o.autoplay || window ? INT64_MAX : kDefaultHeadlessFrames);
+    FramePacer pacer;
     for (int64_t f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
-      engine::Engine::RunFrames(1);
+      if (window)
+        pacer.Frame();
+      else
+        engine::Engine::RunFrames(1);
       if (std::string error = engine::SceneManager::TakeLoadError(); !error.empty()) {
         std::fprintf(stderr, "drumlin: %s\n", error.c_str());
         status = kExitBadInput;
+        break;
+      }
+      if (o.autoplay && !bot && Manager::Instance) {
+        bot = engine::GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        bot->onLevelFinished = [&](int level, bool won, double seconds) {
+          std::printf("level %d: %s after %.2f s (shots %lld, pops %lld)\n", level, won ? "won" : "lost", seconds,
+                      static_cast<long long>(bot->stats().shots), static_cast<long long>(bot->stats().pops));
+          std::fflush(stdout);
+          lossesInARow = won ? 0 : lossesInARow + 1;
+          if (won) ++levelsWon;
+        };
+      }
+      if (bot && o.levels && levelsWon >= *o.levels) break;
+      if (bot && lossesInARow >= kAutoplayLossesPerLevel) {
+        std::printf("autoplay: giving up after %d losses in a row\n", lossesInARow);
         break;
       }
     }
@@ -183,13 +296,39 @@ int Run(const Options& o) {
   }
 
   if (status == 0) {
+    const double machineSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - machineStart).count();
     engine::Scene* active = engine::SceneManager::GetActiveScene();
-    std::printf("drumlin: ran %lld frames (%.2f s of game time) headless; active scene \"%s\" with %zu objects\n",
-                static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),
-                active ? active->name().c_str() : "", active ? active->objectCount() : size_t{0});
+    if (bot) {
+      const auto& st = bot->stats();
+      std::printf("autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated\n",
+                  st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
+                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time());
+    } else {
+      std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
+                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), window ? "in a window" : "headless",
+                  active ? active->name().c_str() : "", active ? active->objectCount() : size_t{0});
+    }
+    std::printf("machine time %.2f s\n", machineSeconds);
     if (engine::Application::quitRequested()) status = engine::Application::exitCode();
   }
+  if (!o.screenshot.empty()) {
+    std::string why;
+    if (!window)
+      why = fmt::format("{}: not written, there is no window to capture", o.screenshot);
+    else if (engine::Screenshot::SaveLastFrame(o.screenshot, why))
+      why.clear();
+    if (!why.empty()) {
+      std::fprintf(stderr, "drumlin: --screenshot %s\n", why.c_str());
+      if (status == 0) status = 1;
+    }
+  }
   engine::Engine::Shutdown();
+  // The window's GL context outlives the engine's render system, which drew with it.
+  window.reset();
+  engine::AudioDevice::SetCurrent(nullptr);
+  audio.reset();
+  engine::Vibrator::CloseHaptics();
   engine::KeyValueStore::Close();
   return status;
 }

@@ -26,7 +26,8 @@ class Collider : public Behaviour {
 
   ~Collider() override;
 
-  // The body this collider is part of, or nullptr for a static collider.
+  // The body this collider is part of, or nullptr for a static collider (while the collider is out of the
+  // simulation: the nearest Rigidbody up its hierarchy).
   Rigidbody* attachedRigidbody() const;
   // World-space box around the collider as placed now.
   Bounds bounds() const;

@@ -15,7 +15,10 @@ float ReadFillAmount(const Json& value, ReadContext& ctx) {
 }
 
 Registrar reg([] {
-  RegisterComponent<Image>("Image").Field("sprite", &Image::sprite).Field("color", &Image::color);
+  RegisterComponent<Image>("Image")
+      .Field("sprite", &Image::sprite)
+      .Field("color", &Image::color)
+      .Field("raycastTarget", &Image::raycastTarget);
   // The fill amount goes through its setter, which the member-pointer builder cannot express; the
   // registered type is ours to extend while we register it.
   FieldInfo fill;

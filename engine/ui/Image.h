@@ -14,6 +14,9 @@ class Image : public Behaviour {
   // Resource path of the sprite; empty draws a plain rectangle of the colour.
   std::string sprite;
   Color color = Color::White();
+  // Takes touches over its rectangle, so they reach neither what lies below nor the game (see UIEventSystem).
+  // Off by default: decoration and labels never swallow shots; panels that should block touches switch it on.
+  bool raycastTarget = false;
 
   float fillAmount() const { return _fillAmount; }
   // Values outside 0..1 are clamped, so callers may pass a raw ratio.

@@ -94,7 +94,8 @@ void GameAnalytics::LogGamePlayData(int level, GAMEPLAY_STATE gameState, const U
         LogEventFirebase(name, {Text("type_pass", "Win")});
         engine::Log::InfoF("{}WIN", name);
       }
-      LogEventFirebase("stage_end", {Text("type_pass", "Win"), Integer("level", level), Text("time_progress", progress)});
+      LogEventFirebase("stage_end",
+                       {Text("type_pass", "Win"), Integer("level", level), Text("time_progress", progress)});
       LogEventAppsFlyer("af_level_achieved", {{"af_level", std::to_string(level)}});
       LogFirebaseUserProperty("last_level_play", std::to_string(level));
       break;
@@ -126,7 +127,9 @@ void GameAnalytics::LogGamePlayData(int level, GAMEPLAY_STATE gameState, const U
   }
 }
 
-void GameAnalytics::LogRateUsShow(int starNumber) { LogEventFirebase("rate_us_show", {Integer("rate_us_star", starNumber)}); }
+void GameAnalytics::LogRateUsShow(int starNumber) {
+  LogEventFirebase("rate_us_show", {Integer("rate_us_star", starNumber)});
+}
 
 void GameAnalytics::LogRateUs5Stars() { LogFirebaseDirectly("rate_us_5star"); }
 

@@ -20,7 +20,10 @@ engine::Registrar reg([] {
       .Field("smileRate", &SettingPanel::smileRate)
       .Field("thanksText", &SettingPanel::thanksText)
       .Field("showTitleText", &SettingPanel::showTitleText)
+      .Field("closeButton", &SettingPanel::closeButton)
+      .Field("closeRateButton", &SettingPanel::closeRateButton)
       .Field("rateUsButton", &SettingPanel::rateUsButton)
+      .Field("ratePanelButton", &SettingPanel::ratePanelButton)
       .Field("starGroup", &SettingPanel::starGroup)
       .Field("starYell", &SettingPanel::starYell)
       .Field("starWhite", &SettingPanel::starWhite);
@@ -30,6 +33,10 @@ constexpr int kFiveStars = 4;
 
 void Show(const engine::Ref<engine::GameObject>& object, bool show) {
   if (engine::GameObject* go = object.Get()) go->SetActive(show);
+}
+
+void Show(const engine::Ref<engine::Button>& button, bool show) {
+  if (engine::Button* b = button.Get()) b->gameObject()->SetActive(show);
 }
 
 // An interstitial, or the closing at once when the scene has no ads controller.
@@ -43,6 +50,24 @@ void AfterInterstitial(InterstitialPositionType position, std::function<void()> 
 }
 
 }  // namespace
+
+void SettingPanel::Start() {
+  const auto wire = [this](const engine::Ref<engine::Button>& button, void (SettingPanel::*handler)()) {
+    engine::Button* b = button.Get();
+    if (!b) return;
+    _wired.push_back({button, b->onClick.AddListener(this, [this, handler] { (this->*handler)(); })});
+  };
+  wire(closeButton, &SettingPanel::CloseOnClick);
+  wire(closeRateButton, &SettingPanel::CloseRateOnClick);
+  wire(rateUsButton, &SettingPanel::OnRateUsClick);
+  wire(ratePanelButton, &SettingPanel::OpenRatePanel);
+}
+
+void SettingPanel::OnDestroy() {
+  for (Wired& w : _wired)
+    if (engine::Button* b = w.button.Get()) b->onClick.RemoveListener(w.handle);
+  _wired.clear();
+}
 
 void SettingPanel::OnEnable() {
   EventDispatcher::Instance()->PostEvent(EventID::Pause, true);

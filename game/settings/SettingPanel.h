@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
 // The settings overlay with its rating page. Switching its object on pauses the game and switching
@@ -20,13 +21,18 @@ class SettingPanel : public engine::Behaviour {
   engine::Ref<engine::GameObject> smileRate;
   engine::Ref<engine::GameObject> thanksText;
   engine::Ref<engine::GameObject> showTitleText;
-  engine::Ref<engine::GameObject> rateUsButton;
+  engine::Ref<engine::Button> closeButton;       // closes the panel from the settings page
+  engine::Ref<engine::Button> closeRateButton;   // closes it from the rating page
+  engine::Ref<engine::Button> rateUsButton;      // sends the rating
+  engine::Ref<engine::Button> ratePanelButton;   // opens the rating page
   std::vector<engine::Ref<engine::Image>> starGroup;  // left to right
   std::string starYell;                               // sprite of a lit star
   std::string starWhite;                              // sprite of an unlit star
 
+  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   // Opens the rating page; `closeSuggest` runs when that page is closed.
   void SuggestRateUs(std::function<void()> closeSuggest);
@@ -44,6 +50,11 @@ class SettingPanel : public engine::Behaviour {
  private:
   void CloseSelf();
 
+  struct Wired {
+    engine::Ref<engine::Button> button;
+    engine::ListenerHandle handle = 0;
+  };
+  std::vector<Wired> _wired;
   int _currentRateIndex = -1;
   std::function<void()> _closeSuggestRate;
 };

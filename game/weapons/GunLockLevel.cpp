@@ -4,6 +4,8 @@
 
 namespace {
 engine::Registrar reg([] {
-  engine::RegisterRecord<GunLockLevel>("GunLockLevel").Field("name", &GunLockLevel::name).Field("level", &GunLockLevel::level);
+  engine::RegisterRecord<GunLockLevel>("GunLockLevel")
+      .Field("name", &GunLockLevel::name)
+      .Field("level", &GunLockLevel::level);
 });
 }  // namespace

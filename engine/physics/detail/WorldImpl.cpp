@@ -50,9 +50,10 @@ btTransform ColliderPose(const ColliderRecord& c) {
   return Pose(t->position(), t->rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(c.scaled.center));
 }
 
+// Equal up to the noise of recomputing a pose from the transforms (0.1 mm, 0.2 degrees).
 bool SamePose(const btTransform& a, const btTransform& b) {
-  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return false;
-  return std::fabs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-8f) return false;
+  return std::fabs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-6f;
 }
 
 // The colliders under `go` that belong to a body placed there: it stops at child objects that carry a
@@ -241,7 +242,19 @@ void WorldImpl::MakeStatic(ColliderRecord& c) {
   c.body = nullptr;
 }
 
+void WorldImpl::WakeTouching(const btCollisionObject* obj) {
+  const int manifolds = _dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+    if (m->getBody0() != obj && m->getBody1() != obj) continue;
+    const btCollisionObject* other = m->getBody0() == obj ? m->getBody1() : m->getBody0();
+    const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
 void WorldImpl::RemoveStatic(ColliderRecord& c) {
+  // What rested on it must not stay asleep in the air.
+  if (c.objectInWorld) WakeTouching(c.object.get());
   if (c.objectInWorld) _world->removeCollisionObject(c.object.get());
   c.objectInWorld = false;
   c.object.reset();
@@ -261,6 +274,7 @@ void WorldImpl::SyncStatic(ColliderRecord& c) {
   if (p == c.lastPosition && q == c.lastRotation) return;
   c.lastPosition = p;
   c.lastRotation = q;
+  WakeTouching(c.object.get());
   c.object->setWorldTransform(ColliderPose(c));
   _world->updateSingleAabb(c.object.get());
 }
@@ -340,6 +354,7 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
   BodyRecord* b = rb->_record;
   if (!b) return;
   DropJointsOf(*b);
+  WakeTouching(b->body.get());
   // Its colliders look for another body up the hierarchy, or become static.
   std::vector<ColliderRecord*> attached = b->colliders;
   for (ColliderRecord* c : attached) {
@@ -354,7 +369,7 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
 
 void WorldImpl::PrepareBody(BodyRecord& b) {
   ResolvePending();
-  ApplySettings(b, false);
+  ApplySettings(b);
   if (b.shapeDirty) RebuildBody(b);
 }
 
@@ -411,9 +426,9 @@ void WorldImpl::ConfigureBody(BodyRecord& b) {
   ApplyCcd(b);
 }
 
-void WorldImpl::ApplySettings(BodyRecord& b, bool force) {
+void WorldImpl::ApplySettings(BodyRecord& b) {
   const BodySettings now = SettingsOf(*b.component);
-  if (!force && now == b.applied && b.appliedDt == _dt) return;
+  if (now == b.applied && b.appliedDt == _dt) return;
   if (now.mass != b.applied.mass && !(std::isfinite(now.mass) && now.mass > kMinimumMass))
     Log::WarningF("Rigidbody '{}': mass must be above 0 (got {}); using {}", b.component->name(), now.mass, kMinimumMass);
   const bool kindChanged = now.isKinematic != b.applied.isKinematic;
@@ -464,6 +479,7 @@ bool WorldImpl::ChildrenMoved(BodyRecord& b) const {
 
 void WorldImpl::RebuildBody(BodyRecord& b) {
   DropJointsOf(b);
+  WakeTouching(b.body.get());
   const btVector3 v = b.body->getLinearVelocity();
   const btVector3 w = b.body->getAngularVelocity();
   _world->removeRigidBody(b.body.get());

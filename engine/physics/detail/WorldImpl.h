@@ -95,6 +95,7 @@ struct BodyRecord {
   Vector3 appliedScale{1, 1, 1};
   Vector3 lastPosition;  // transform pose at the last exchange with the simulation
   Quaternion lastRotation;
+  bool awakeBeforeStep = false;
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
   Vector3 movePosition;
@@ -136,11 +137,14 @@ struct JointRecord {
   bool reported = false;  // a configuration problem was logged
 };
 
-// Bullet's world, opened up to tell its predictive (continuous detection) contacts from the others.
+// Bullet's world with continuous detection by motion clamping only: a fast body stops where its sweep
+// meets something and touches it in the next step. Bullet's extra predictive contacts would sweep every
+// fast body a second time per step (a third of the cost of a stream of bullets) and stop bodies short of
+// touching, so that no contact would be seen.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const { return m_predictiveManifolds; }
+  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 };
 
 // The simulation behind PhysicsWorld.
@@ -186,11 +190,13 @@ class WorldImpl {
   void BuildShape(ColliderRecord& c, Vector3 lossyScale);
   void SyncStatic(ColliderRecord& c);
   void PlaceBodyTriggers(BodyRecord& b, const btTransform& transformPose);
+  // Wakes the bodies in contact with `obj` (it moves, changes or leaves).
+  void WakeTouching(const btCollisionObject* obj);
 
   // Bodies.
   void RebuildBody(BodyRecord& b);
   void ConfigureBody(BodyRecord& b);
-  void ApplySettings(BodyRecord& b, bool force);
+  void ApplySettings(BodyRecord& b);
   void ApplyCcd(BodyRecord& b);
   bool ChildrenMoved(BodyRecord& b) const;
   void ReaddBody(BodyRecord& b);

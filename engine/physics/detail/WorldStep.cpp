@@ -51,7 +51,7 @@ void WorldImpl::Step(float dt) {
 void WorldImpl::PreStep(float) {
   ResolvePending();
   for (auto& b : _bodies) {
-    ApplySettings(*b, false);
+    ApplySettings(*b);
     if (!b->shapeDirty && ChildrenMoved(*b)) b->shapeDirty = true;
     if (b->shapeDirty) RebuildBody(*b);
   }
@@ -62,6 +62,7 @@ void WorldImpl::PreStep(float) {
 }
 
 void WorldImpl::PushPose(BodyRecord& b) {
+  b.awakeBeforeStep = b.body->isActive();
   Transform* t = b.component->transform();
   Vector3 p = t->position();
   Quaternion q = t->rotation();
@@ -95,7 +96,9 @@ void WorldImpl::PushPose(BodyRecord& b) {
 void WorldImpl::WriteBack() {
   _writeOrder.clear();
   for (auto& b : _bodies) {
-    const bool write = b->applied.isKinematic ? (b->hasMovePosition || b->hasMoveRotation) : b->body->isActive();
+    // A body that fell asleep in this step still moved in it.
+    const bool write = b->applied.isKinematic ? (b->hasMovePosition || b->hasMoveRotation)
+                                              : (b->awakeBeforeStep || b->body->isActive());
     if (write) _writeOrder.emplace_back(Depth(b->component->transform()), b.get());
   }
   // Parents first, so a child body's world pose is not moved again by its parent's write.
@@ -132,33 +135,21 @@ ColliderRecord* WorldImpl::ColliderAt(const btCollisionObject* obj, int childInd
 
 void WorldImpl::CollectContacts() {
   _found.clear();
-  const auto& predictive = _world->predictiveManifolds();
   const int manifolds = _dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
-    if (points == 0) continue;
-    // A continuous-detection sweep found this one: the fast body (body 0) meets the other within the
-    // step, stopped short by the solver rather than touching.
-    const bool swept = predictive.findLinearSearch(m) < predictive.size();
     for (int p = 0; p < points; ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
-      ColliderRecord* a = ColliderAt(m->getBody0(), swept ? -1 : pt.m_index0);
+      ColliderRecord* a = ColliderAt(m->getBody0(), pt.m_index0);
       ColliderRecord* b = ColliderAt(m->getBody1(), pt.m_index1);
       if (!a || !b || a == b) continue;
       const bool trigger = a->appliedTrigger || b->appliedTrigger;
-      // Touching, or pushed apart by the solver in this step (the contact closed within it).
+      // Touching, or pushed apart by the solver in this step (a contact that closed within it).
       const bool met = trigger ? pt.getDistance() < 0.0f
                                : pt.getDistance() < kContactOffset || pt.getAppliedImpulse() > 0.0f;
       if (!met) continue;
-      Vector3 point;
-      if (swept) {
-        // The point is the sweeping sphere's centre at impact; step back to the other's surface.
-        const btScalar r = static_cast<const btCollisionObject*>(m->getBody0())->getCcdSweptSphereRadius();
-        point = FromBt(pt.getPositionWorldOnB() - pt.m_normalWorldOnB * r);
-      } else {
-        point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      }
+      const Vector3 point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
       if (a->serial > b->serial) std::swap(a, b);
       _found.push_back({{a->serial, b->serial}, a, b, point});
     }
@@ -215,6 +206,7 @@ void WorldImpl::DispatchContacts() {
       }
     }
   }
+  events.clear();
   if (_events.empty()) _events.swap(events);  // keep the capacity
 }
 

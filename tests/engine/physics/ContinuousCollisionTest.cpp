@@ -1,4 +1,6 @@
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "PhysicsSupport.h"
 
@@ -65,6 +67,28 @@ TEST_F(ContinuousCollisionTest, FastBulletsNeverPassThroughSmallColliders) {
     Object::Destroy(bullet);
     Frames(1);
   }
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A shotgun blast: several fast bodies leave one point together in a fan; none may hold another back.
+TEST_F(ContinuousCollisionTest, BodiesLeavingOnePointTogetherFlyFree) {
+  std::vector<Rigidbody*> pellets;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* go = Ball("Bullet", {0, 1, 0}, 0.05f);
+    Rigidbody* rb = FloatingBody(go);
+    rb->mass = 0.1f;
+    rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
+    const float a = (static_cast<float>(i) - 2.5f) * 3.0f * kDeg2Rad;
+    rb->SetVelocity(Vector3{std::sin(a), 0, std::cos(a)} * 40.0f);
+    pellets.push_back(rb);
+  }
+  Seconds(0.5f);
+  for (Rigidbody* rb : pellets) EXPECT_GT(rb->position().z, 15.0f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "game/ads/AdsController.h"
 #include "game/core/EventDispatcher.h"
 #include "game/playerdata/UserData.h"
@@ -42,7 +43,8 @@ class SettingPanelTest : public testing_support::EngineTest {
     panel->smileRate = child("Smile", rate->transform());
     panel->thanksText = child("Thanks", rate->transform());
     panel->showTitleText = child("Title", rate->transform());
-    panel->rateUsButton = child("RateButton", rate->transform());
+    panel->rateUsButton = child("RateButton", rate->transform())->AddComponent<Button>();
+    panel->closeRateButton = child("CloseRateButton", rate->transform())->AddComponent<Button>();
     panel->starYell = "StarYellow";
     panel->starWhite = "StarWhite";
   }
@@ -81,7 +83,8 @@ TEST_F(SettingPanelTest, TheRatingPromptRunsItsCloseActionOnceAfterTheInterstiti
   EXPECT_FALSE(panel->thanksText->activeSelf());
 
   LogCapture log;
-  panel->CloseRateOnClick();
+  Frames(1);  // the panel wires its buttons when it starts
+  panel->closeRateButton->onClick.Invoke();
   EXPECT_TRUE(log.Contains("Show Inter at Close_Rate"));
   EXPECT_EQ(closed, 0);
   EXPECT_TRUE(root->activeSelf());
@@ -90,7 +93,7 @@ TEST_F(SettingPanelTest, TheRatingPromptRunsItsCloseActionOnceAfterTheInterstiti
   EXPECT_FALSE(root->activeSelf());
   EXPECT_EQ(gPauses, (std::vector<bool>{true, false}));
   // Closing resets the rating page to its unsent look.
-  EXPECT_TRUE(panel->rateUsButton->activeSelf());
+  EXPECT_TRUE(panel->rateUsButton->gameObject()->activeSelf());
   EXPECT_FALSE(panel->smileRate->activeSelf());
 
   // Opened from the HUD later, its close action is gone.
@@ -111,7 +114,7 @@ TEST_F(SettingPanelTest, RatingFiveStarsOpensTheStorePageAndFewerOnlyThanks) {
   }
   EXPECT_TRUE(UserData::HasRate());
   EXPECT_TRUE(panel->thanksText->activeSelf());
-  EXPECT_FALSE(panel->rateUsButton->activeSelf());
+  EXPECT_FALSE(panel->rateUsButton->gameObject()->activeSelf());
   ASSERT_EQ(rec.Names(), std::vector<std::string>{"rate_us_show"});
   EXPECT_EQ(rec.events[0].Text("rate_us_star"), "3");
 

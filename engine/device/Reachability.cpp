@@ -1,0 +1,24 @@
+#include "engine/device/Reachability.h"
+
+#include <atomic>
+
+#include "engine/settings/Settings.h"
+
+namespace engine {
+
+namespace {
+// -1: no override; else 0 or 1. Outside services may ask from their own threads.
+std::atomic<int> gOverride{-1};
+}  // namespace
+
+bool Reachability::IsInternetReachable() {
+  const int forced = gOverride.load(std::memory_order_relaxed);
+  if (forced >= 0) return forced == 1;
+  return Settings::Get(kSetting, true);
+}
+
+void Reachability::SetOverride(std::optional<bool> reachable) {
+  gOverride.store(reachable ? (*reachable ? 1 : 0) : -1, std::memory_order_relaxed);
+}
+
+}  // namespace engine

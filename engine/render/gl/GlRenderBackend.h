@@ -1,0 +1,48 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+// The drawable the back end draws into, supplied by the window: its size in pixels and how to show
+// a finished frame.
+struct GlSurface {
+  std::function<void(int& width, int& height)> drawableSize;
+  std::function<void()> present;
+};
+
+// The OpenGL 3.3 back end: draws every camera's view of the scene (sky, instanced meshes, trails,
+// particles), then the UI, into a multisampled frame that is copied to the surface. Needs the surface's
+// GL context current on the calling thread for its whole life.
+class GlRenderBackend : public RenderBackend {
+ public:
+  // Compiles the shaders and sets up the frame; nullptr with the reason when the context cannot.
+  static std::unique_ptr<GlRenderBackend> Create(GlSurface surface, std::string& error);
+  ~GlRenderBackend() override;
+
+  const char* name() const override { return "opengl"; }
+  void DrawFrame() override;
+  bool ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height) const override;
+
+  // The context's version and renderer, as the driver names them.
+  const std::string& driver() const { return _driver; }
+  int64_t framesDrawn() const { return _frames; }
+  // Instanced draw calls and instances of the last frame's meshes (all cameras).
+  int lastMeshBatches() const { return _lastBatches; }
+  int lastMeshInstances() const { return _lastInstances; }
+
+ private:
+  struct Parts;
+  explicit GlRenderBackend(GlSurface surface);
+
+  GlSurface _surface;
+  std::unique_ptr<Parts> _parts;
+  std::string _driver;
+  int64_t _frames = 0;
+  int _lastBatches = 0, _lastInstances = 0;
+};
+
+}  // namespace engine

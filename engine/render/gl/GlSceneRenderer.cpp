@@ -1,0 +1,172 @@
+#include "engine/render/gl/GlSceneRenderer.h"
+
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/gl/GlMeshCache.h"
+#include "engine/render/gl/GlShaderSources.h"
+#include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/RenderScene.h"
+
+namespace engine {
+namespace {
+
+// Distance fog towards the horizon when there is a sky: enough to set the far scenery back.
+constexpr float kFogDensity = 0.006f;
+
+float Linear(float c) { return std::pow(std::max(c, 0.0f), 2.2f); }
+void SetLinear(GLint location, Color c) { glUniform3f(location, Linear(c.r), Linear(c.g), Linear(c.b)); }
+
+}  // namespace
+
+CameraView CameraView::Of(const Camera& camera) {
+  CameraView v;
+  v.viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+  const Transform* t = camera.transform();
+  v.eye = t->position();
+  v.right = t->right();
+  v.up = t->up();
+  v.orthographic = camera.orthographic;
+  return v;
+}
+
+GlSceneRenderer::~GlSceneRenderer() {
+  if (_instanceBuffer) glDeleteBuffers(1, &_instanceBuffer);
+  if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
+}
+
+bool GlSceneRenderer::Init(std::string& error) {
+  if (!_mesh.Build("mesh", gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, error)) return false;
+  if (!_sky.Build("sky", gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, error)) return false;
+  glGenBuffers(1, &_instanceBuffer);
+  glGenVertexArrays(1, &_emptyVao);
+  return true;
+}
+
+void GlSceneRenderer::Draw(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky,
+                           GlMeshCache& meshes, GlTextureCache& textures, GLuint sampler) {
+  Clear(camera, view, scene, sky);
+  DrawMeshes(view, scene, sky, meshes, textures, sampler);
+}
+
+void GlSceneRenderer::Clear(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky) {
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const Color bg = camera.backgroundColor;
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox:
+      if (sky.hasSky) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        _sky.Use();
+        glUniformMatrix4fv(_sky.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
+        glUniform3f(_sky.Uniform("uTop"), sky.top.r, sky.top.g, sky.top.b);
+        glUniform3f(_sky.Uniform("uHorizon"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
+        glUniform3f(_sky.Uniform("uGround"), sky.ground.r, sky.ground.g, sky.ground.b);
+        glUniform1f(_sky.Uniform("uExposure"), sky.exposure);
+        Vector3 sunDirection{0, 1, 0};
+        Color sunColor{0, 0, 0, 1};
+        if (!scene.lights.empty() && scene.lights[0].type == LightType::Directional) {
+          sunDirection = -scene.lights[0].direction;
+          sunColor = scene.lights[0].color;
+        }
+        glUniform3f(_sky.Uniform("uSunDirection"), sunDirection.x, sunDirection.y, sunDirection.z);
+        glUniform3f(_sky.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+        glUniform1i(_sky.Uniform("uOrthographic"), view.orthographic ? 1 : 0);
+        glBindVertexArray(_emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        return;
+      }
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      return;
+    case CameraClearFlags::SolidColor:
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      return;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      return;
+    case CameraClearFlags::Nothing:
+      return;
+  }
+}
+
+void GlSceneRenderer::DrawMeshes(const CameraView& view, const RenderScene& scene, const SkyLook& sky,
+                                 GlMeshCache& meshes, GlTextureCache& textures, GLuint sampler) {
+  _batcher.Clear();
+  for (const MeshDraw& d : scene.meshes) _batcher.Add(d);
+  _batcher.Build(view.eye);
+  if (_batcher.instances().empty()) return;
+
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batcher.instances().size() * sizeof(MeshInstance)),
+               _batcher.instances().data(), GL_STREAM_DRAW);
+
+  _mesh.Use();
+  glUniformMatrix4fv(_mesh.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
+  glUniform3f(_mesh.Uniform("uEye"), view.eye.x, view.eye.y, view.eye.z);
+  glUniform1i(_mesh.Uniform("uTexture"), 0);
+  float positions[16] = {}, directions[16] = {}, colors[16] = {};
+  const size_t count = std::min(scene.lights.size(), RenderScene::kMaxLights);
+  for (size_t i = 0; i < count; ++i) {
+    const LightSample& l = scene.lights[i];
+    const float type = l.type == LightType::Directional ? 0.0f : l.type == LightType::Point ? 1.0f : 2.0f;
+    const float p[4] = {l.position.x, l.position.y, l.position.z, type};
+    const float d[4] = {l.direction.x, l.direction.y, l.direction.z, l.spotCosine};
+    const float c[4] = {Linear(l.color.r), Linear(l.color.g), Linear(l.color.b), l.range};
+    std::copy(p, p + 4, positions + i * 4);
+    std::copy(d, d + 4, directions + i * 4);
+    std::copy(c, c + 4, colors + i * 4);
+  }
+  glUniform1i(_mesh.Uniform("uLightCount"), static_cast<GLint>(count));
+  glUniform4fv(_mesh.Uniform("uLightPosition"), 4, positions);
+  glUniform4fv(_mesh.Uniform("uLightDirection"), 4, directions);
+  glUniform4fv(_mesh.Uniform("uLightColor"), 4, colors);
+  SetLinear(_mesh.Uniform("uAmbientSky"), sky.ambientSky);
+  SetLinear(_mesh.Uniform("uAmbientGround"), sky.ambientGround);
+  SetLinear(_mesh.Uniform("uFogColor"), Color(sky.horizon.r * sky.exposure, sky.horizon.g * sky.exposure,
+                                              sky.horizon.b * sky.exposure));
+  glUniform1f(_mesh.Uniform("uFogDensity"), sky.hasSky && !view.orthographic ? kFogDensity : 0.0f);
+
+  glActiveTexture(GL_TEXTURE0);
+  glBindSampler(0, sampler);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  const GLint litLocation = _mesh.Uniform("uLit");
+  for (const MeshBatch& b : _batcher.batches()) {
+    const GlMeshCache::Entry* entry = meshes.Get(b.mesh);
+    if (!entry || b.submesh >= static_cast<int>(entry->submeshes.size())) continue;
+    const GlMeshCache::Submesh& sub = entry->submeshes[static_cast<size_t>(b.submesh)];
+    if (sub.count == 0) continue;
+    if (b.transparent) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    // The engine's faces wind clockwise seen from outside; a mirroring transform flips that.
+    glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+    glUniform1i(litLocation, b.shader == SurfaceShader::Lit ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, textures.Get(b.texture));
+    GlMeshCache::BindInstances(*entry, _instanceBuffer, b.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<uintptr_t>(sub.offset)),
+                            static_cast<GLsizei>(b.instanceCount));
+  }
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CCW);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace engine

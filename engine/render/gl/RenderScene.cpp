@@ -1,0 +1,84 @@
+#include "engine/render/gl/RenderScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+namespace {
+
+// A submesh without a material slot is not drawn, as authored.
+void AddRenderer(Renderer& renderer, const std::shared_ptr<Mesh>& mesh, std::vector<MeshDraw>& out) {
+  if (!mesh || !renderer.isVisible()) return;
+  const int submeshes = mesh->subMeshCount();
+  const Matrix4x4 model = renderer.transform()->localToWorldMatrix();
+  for (int i = 0; i < submeshes && i < static_cast<int>(renderer.sharedMaterials.size()); ++i) {
+    const auto& material = renderer.sharedMaterials[static_cast<size_t>(i)];
+    if (!material || mesh->triangles(i).empty()) continue;
+    out.push_back({mesh, i, SurfaceLook::Of(*material), model});
+  }
+}
+
+}  // namespace
+
+void RenderScene::Gather() {
+  cameras.clear();
+  lights.clear();
+  meshes.clear();
+  trails.clear();
+  particleSystems.clear();
+
+  for (Camera* c : Camera::allCameras())
+    if (c->isActiveAndEnabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  std::vector<std::pair<float, LightSample>> found;
+  for (Scene* scene : SceneManager::LoadedScenes())
+    for (Transform* root : scene->roots()) Visit(root->gameObject(), found);
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    const bool da = a.second.type == LightType::Directional, db = b.second.type == LightType::Directional;
+    if (da != db) return da;
+    return a.first > b.first;
+  });
+  for (size_t i = 0; i < found.size() && i < kMaxLights; ++i) lights.push_back(found[i].second);
+
+  for (TrailRenderer* t : TrailRenderer::Active())
+    if (t->isVisible()) trails.push_back(t);
+  for (ParticleSystem* p : ParticleSystem::Active())
+    if (p->particleCount() > 0) particleSystems.push_back(p);
+}
+
+void RenderScene::Visit(GameObject* go, std::vector<std::pair<float, LightSample>>& found) {
+  if (!go->activeInHierarchy()) return;
+  for (const auto& component : go->components()) {
+    Component* c = component.get();
+    if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+      if (MeshFilter* filter = mr->meshFilter()) AddRenderer(*mr, filter->sharedMesh(), meshes);
+    } else if (auto* smr = dynamic_cast<SkinnedMeshRenderer*>(c)) {
+      // Meshes carry no bone weights, so a skinned mesh follows its own object.
+      AddRenderer(*smr, smr->sharedMesh(), meshes);
+    } else if (auto* light = dynamic_cast<Light*>(c)) {
+      if (!light->enabled() || light->intensity <= 0) continue;
+      LightSample s;
+      s.type = light->type;
+      s.position = light->transform()->position();
+      s.direction = light->transform()->forward();
+      s.color = {light->color.r * light->intensity, light->color.g * light->intensity,
+                 light->color.b * light->intensity, 1};
+      s.range = std::max(light->range, 1e-3f);
+      s.spotCosine = std::cos(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+      found.emplace_back(light->intensity, s);
+    }
+  }
+  for (Transform* child : go->transform()->children()) Visit(child->gameObject(), found);
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/math/Math.h"
+
+namespace engine {
+
+class Material;
+
+// The gradient sky drawn from a sky material's colours ("_SkyTint" overhead, "_HorizonColor",
+// "_GroundColor" below the horizon, "_Exposure"), and the ambient light it casts: the scene's
+// ambient colour tinted by the sky above and the ground below. Colours are as authored (sRGB).
+struct SkyLook {
+  Color top, horizon, ground;
+  float exposure = 1;
+  Color ambientSky, ambientGround;
+  bool hasSky = false;
+
+  // `material` may be null (no sky): then the ambient colour alone lights the scene, a little brighter
+  // from above.
+  static SkyLook From(const Material* material, Color ambient);
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#include "engine/ui/RectTransformUtility.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+Rect UIFrame::ScreenRect() const {
+  const Vector2 a = ToScreen({local.x, local.y});
+  const Vector2 b = ToScreen({local.x + local.width, local.y + local.height});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+UIFrame RectTransformUtility::ScreenFrame() {
+  UIFrame f;
+  f.local = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  return f;
+}
+
+UIFrame RectTransformUtility::ChildFrame(const UIFrame& parent, const Transform* child) {
+  const Vector3 lp = child->localPosition();
+  const Vector3 ls = child->localScale();
+  Vector2 pivotAt{lp.x, lp.y};
+  UIFrame f;
+  if (const auto* rt = child->gameObject()->GetComponent<RectTransform>()) {
+    const Rect& p = parent.local;
+    const Vector2 lo{p.x + rt->anchorMin.x * p.width, p.y + rt->anchorMin.y * p.height};
+    const Vector2 hi{p.x + rt->anchorMax.x * p.width, p.y + rt->anchorMax.y * p.height};
+    const Vector2 size{hi.x - lo.x + rt->sizeDelta.x, hi.y - lo.y + rt->sizeDelta.y};
+    // The pivot sits at the same fraction of the anchor span, moved by anchoredPosition (as RectTransform::
+    // ComputeRect), then by the transform's own offset.
+    pivotAt.x += lo.x + (hi.x - lo.x) * rt->pivot.x + rt->anchoredPosition.x;
+    pivotAt.y += lo.y + (hi.y - lo.y) * rt->pivot.y + rt->anchoredPosition.y;
+    f.local = {-size.x * rt->pivot.x, -size.y * rt->pivot.y, size.x, size.y};
+  } else {
+    f.local = parent.local;
+  }
+  f.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
+  f.offset = parent.ToScreen(pivotAt);
+  return f;
+}
+
+bool RectTransformUtility::IsRootCanvas(const GameObject* go) {
+  if (!go->GetComponent<Canvas>()) return false;
+  for (Transform* t = go->transform()->parent(); t; t = t->parent())
+    if (t->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+UIFrame RectTransformUtility::Frame(const Transform* element) {
+  std::vector<const Transform*> chain;
+  for (const Transform* t = element; t; t = t->parent()) chain.push_back(t);
+  // Start at the outermost canvas: it stands for the screen, and nothing above it counts.
+  size_t start = chain.size();
+  for (size_t i = 0; i < chain.size(); ++i)
+    if (chain[i]->gameObject()->GetComponent<Canvas>()) start = i;
+  UIFrame f = ScreenFrame();
+  const size_t first = start == chain.size() ? chain.size() : start;
+  for (size_t i = first; i-- > 0;) f = ChildFrame(f, chain[i]);
+  return f;
+}
+
+Rect RectTransformUtility::LocalRect(const RectTransform* rt) { return Frame(rt->transform()).local; }
+
+Rect RectTransformUtility::ScreenRect(const RectTransform* rt) { return Frame(rt->transform()).ScreenRect(); }
+
+Rect RectTransformUtility::ScreenRect(const Transform* element) { return Frame(element).ScreenRect(); }
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rt, Vector2 screenPoint) {
+  return rt && ContainsInclusive(ScreenRect(rt), screenPoint);
+}
+
+Rect RectTransformUtility::Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+namespace {
+
+void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& clip,
+               const std::function<void(const RectTransformUtility::Visit&)>& visit) {
+  visit({go, frame, clipped, clip});
+  bool childClipped = clipped;
+  Rect childClip = clip;
+  if (auto* pages = go->GetComponent<PageView>(); pages && pages->enabled()) {
+    const Rect own = frame.ScreenRect();
+    childClip = clipped ? RectTransformUtility::Intersect(clip, own) : own;
+    childClipped = true;
+  }
+  // Copied: a visitor may change the hierarchy (the walk then sees the tree as it was).
+  const std::vector<Transform*> children = go->transform()->children();
+  for (Transform* t : children) {
+    GameObject* child = t->gameObject();
+    if (!child->activeInHierarchy() || child->IsDestroyRequested()) continue;
+    if (auto* canvas = child->GetComponent<Canvas>(); canvas && !canvas->enabled()) continue;
+    VisitTree(child, RectTransformUtility::ChildFrame(frame, t), childClipped, childClip, visit);
+  }
+}
+
+}  // namespace
+
+void RectTransformUtility::ForEachInDrawOrder(const std::function<void(const Visit&)>& visit) {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
+    if (c->enabled() && !c->gameObject()->IsDestroyRequested() && IsRootCanvas(c->gameObject())) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  const UIFrame screen = ScreenFrame();
+  const Rect noClip = screen.local;
+  for (Canvas* c : roots) VisitTree(c->gameObject(), screen, false, noClip, visit);
+}
+
+}  // namespace engine

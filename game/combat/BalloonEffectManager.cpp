@@ -1,0 +1,64 @@
+#include "game/combat/BalloonEffectManager.h"
+
+#include "engine/content/Registry.h"
+#include "engine/content/Resources.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace {
+engine::Registrar reg([] { engine::RegisterComponent<BalloonEffectManager>("BalloonEffectManager"); });
+}  // namespace
+
+void BalloonEffectManager::Awake() {
+  if (instance && instance.Get() != this) {
+    // A second manager: it must not come into play, and goes with its object at the next flush.
+    SetEnabled(false);
+    engine::Object::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  _audio = engine::GameObject::FindObjectOfType<AudioManager>();
+}
+
+void BalloonEffectManager::Start() { LoadTemplate(); }
+
+bool BalloonEffectManager::LoadTemplate() {
+  if (_balloonFX) return true;
+  _balloonFX = engine::Resources::Load<engine::Template>(kEffectPath);
+  if (!_balloonFX) engine::Log::ErrorF("BalloonEffectManager: no pop effect template at \"{}\"", kEffectPath);
+  return _balloonFX != nullptr;
+}
+
+void BalloonEffectManager::Play(engine::Vector3 position, engine::Color color, bool withConfetti, float) {
+  if (AudioManager* audio = _audio.Get()) audio->Play(AudioManager::BALLOON_BURST);
+  Ex(position, color, withConfetti);
+}
+
+void BalloonEffectManager::Ex(engine::Vector3 position, engine::Color color, bool withConfetti) {
+  BalloonFX* fx = GetFX();
+  if (!fx) return;
+  fx->SetColor(color);
+  fx->transform()->SetPosition(position);
+  // Switching the effect on plays the burst and the ring from the start.
+  fx->gameObject()->SetActive(true);
+  fx->SetCanUse(false);
+  if (withConfetti)
+    if (engine::ParticleSystem* confetti = fx->PhaoHoa.Get()) confetti->Play();
+}
+
+BalloonFX* BalloonEffectManager::GetFX() {
+  for (const auto& ref : _balloonFxes)
+    if (BalloonFX* fx = ref.Get(); fx && fx->CanUse()) return fx;
+  // Made lazily too, so a pop asked for before this manager's first frame still shows.
+  if (!LoadTemplate()) return nullptr;
+  engine::GameObject* go = engine::Instantiate(*_balloonFX, transform());
+  auto* fx = go->GetComponent<BalloonFX>();
+  if (!fx) {
+    engine::Object::Destroy(go);
+    throw engine::ContentError("resources/" + _balloonFX->path() + ".json", "/root/components",
+                               "expected a BalloonFX component on the pop effect's root object");
+  }
+  _balloonFxes.emplace_back(fx);
+  return fx;
+}

@@ -1,0 +1,30 @@
+#include "game/combat/Box_Player.h"
+
+#include <string_view>
+
+#include "engine/content/Registry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "game/gameflow/Manager.h"
+
+namespace {
+
+engine::Registrar reg([] { engine::RegisterComponent<Box_Player>("Box_Player"); });
+
+constexpr std::string_view kEnemyPartTag = "EnemyPart";
+
+}  // namespace
+
+void Box_Player::OnCollisionEnter(const engine::Collision& collision) { Touched(collision.gameObject); }
+
+void Box_Player::OnTriggerEnter(engine::Collider* other) {
+  if (other) Touched(other->gameObject());
+}
+
+void Box_Player::Touched(const engine::GameObject* other) {
+  if (!other || std::string_view(other->tag()).substr(0, kEnemyPartTag.size()) != kEnemyPartTag) return;
+  if (Manager* manager = Manager::Instance.Get())
+    manager->LoseAndResetLevel();
+  else
+    engine::Log::Warning("Box_Player: an enemy part reached the player, but there is no game controller");
+}

@@ -1,0 +1,202 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/math/Math.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/combat/Gun.h"
+#include "game/combat/GunType.h"
+#include "game/core/EventDispatcher.h"
+#include "game/playerdata/GunName.h"
+#include "game/playerdata/GunPrefs.h"
+#include "game/services/UserAnalyticParam.h"
+
+class AlertFX;
+class AudioManager;
+class BulletManager;
+class HealthBar;
+class LevelMapManager;
+class NewWeaponShopManager;
+class PathData;
+class ProgressGaugeManager;
+class RewardSceneManager;
+class RocketManager;
+class SettingPanel;
+
+// A pending turn deduction for a gun unlocked by a rewarded ad.
+struct LockAGunWhenEndLevel {
+  bool lockAgain = false;
+  int buttonID = 0;  // gun index
+};
+
+// The game controller, on the main scene's object "Drumlin". It builds the level in play through
+// the level map, wins it (analytics, interstitial, complete label, a 2 s pause that an open screen
+// holds back, then the next level) or loses it (a darkened 2 s pause, then the same level again),
+// offers a gun to try on even levels, and turns touches into shots for the gun in hand. Its gun
+// keys (saved gun, gun before ads, owned reward guns) are GunPrefs.
+class Manager : public engine::Behaviour, public GunPrefs {
+ public:
+  // --- Scene references -------------------------------------------------------------------------
+  engine::Ref<engine::Transform> _completeLabel;
+  engine::Ref<engine::Transform> _failLabel;
+  engine::Ref<SettingPanel> _settingPanel;
+  engine::Ref<AudioManager> _audioManager;
+  engine::Ref<NewWeaponShopManager> _weaponSelectManager;
+  engine::Ref<ProgressGaugeManager> _progressGaugeManager;
+  engine::Ref<HealthBar> _HealthBar;
+  engine::Ref<engine::Text> YouBeatText;
+  engine::Ref<engine::GameObject> LevelRoot;
+  engine::Ref<engine::GameObject> GunRoot;
+  engine::Ref<engine::GameObject> old_ui_root;
+  engine::Ref<engine::GameObject> BoxPlayer;
+  engine::Ref<RewardSceneManager> reward_object;
+  engine::Ref<engine::Light> direct_light;
+  engine::Ref<engine::Canvas> mainCanvas;
+  engine::Ref<LevelMapManager> _mapManager;
+  engine::Ref<PathData> Zigzag;
+  engine::Ref<PathData> Curve;
+
+  engine::Ref<engine::GameObject> GunRotate;
+  engine::Ref<engine::Transform> muzzleTransform;
+  engine::Ref<engine::Camera> mainCamera;
+  engine::Ref<engine::GameObject> Flashy;
+  engine::Ref<engine::GameObject> BulletParticle;
+  engine::Ref<engine::GameObject> MuzzleFire;
+  engine::Ref<engine::GameObject> targetSign;
+  engine::Ref<BulletManager> _bulletManager;
+  // The HUD buttons over which a touch does not shoot: their screen rectangles.
+  engine::Ref<engine::RectTransform> _weaponMenuButton;
+  engine::Ref<engine::RectTransform> _replayButton;
+  engine::Ref<engine::RectTransform> _settingButton;
+  engine::Ref<AlertFX> _weaponMenuAlert;
+
+  // --- Class-wide state -------------------------------------------------------------------------
+  static inline engine::Ref<Manager> Instance;
+  static inline int level_number = 0;
+  static inline bool is_boss_mode = false;
+  static inline int sessionLevel = 0;  // levels won since the process started
+  static inline GunType gun_type = GunType::AK;
+  static constexpr std::string_view KEY_SAVED_REWARD_GUNS = "KEY_SAVED_REWARD_GUNS";
+  static constexpr std::string_view KEY_SAVED_GUN = "KEY_SAVED_GUN";
+  static constexpr std::string_view KEY_GUN_BEFORE_ADS = "KEY_GUN_BEFORE_ADS";
+
+  // --- Level state ------------------------------------------------------------------------------
+  std::vector<std::shared_ptr<engine::Material>> _skyBoxes;
+  int number_of_sky_box = 0;
+  float timeStartLevel = 0;
+  bool is_reseting_level = false;
+  bool canSuggest = true;
+  std::vector<LockAGunWhenEndLevel> lockAGunWhenEndLevels;
+
+  // --- Gun state --------------------------------------------------------------------------------
+  std::optional<Gun> currentGun;
+  GunName current_gun_name = GunName::PISTON1;
+  bool holding = false;
+  int HOLDING_INTERVAL = 10;
+  int HOLDING_MINUS = 1;
+  int holding_time = 0;
+  int bulletsPerShoot_shortgun = 10;
+  int rangeBullets_shortgun = 200;
+  float maxTimeToReloadBullet_shortgun = 1.0f;
+  float currentTimeReloaded = 0.0f;
+
+  // --- Engine hooks -----------------------------------------------------------------------------
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+  void Update() override;
+  void OnApplicationFocus(bool focus) override;
+
+  // --- Level flow -------------------------------------------------------------------------------
+  void LoadCurrentLevel();
+  // The level is won / lost.
+  void LoadNextLevel();
+  void LoseAndResetLevel();
+  void NextLevel();
+  void EventNextLevel();
+  void EventTryGun();
+  UserAnalyticParam CalculateUserData(int isWin);
+  const UserAnalyticParam& userAnalyticParam() const { return _userAnalyticParam; }
+  void ShowMainCanvas(bool show);
+  void CheckHealthOnHitCallback();
+
+  // The level-milestone grant: SMG3 after level 5, SMG5 after level 10, else straight to NextLevel.
+  void UnlockGunByLevel();
+  void LoadNextLevelAfterUnlockGun(GunName gun);
+
+  // Turn bookkeeping for guns unlocked by a rewarded ad (not part of the level flow).
+  void CheckTurnRemaining();
+  void ReturnGunAfterRunOutOfTurnTryByAds();
+  // Settles one queued entry: back to the gun before ads and lock the button, or one turn less.
+  void LockGunWhenEndLevel(const LockAGunWhenEndLevel& entry);
+
+  // --- Guns and firing --------------------------------------------------------------------------
+  void LoadGun(GunName gunName);
+  // SelectNewGun handler: a boxed gun index.
+  void LoadGun(const EventParam& param);
+  // Pause handler: a boxed bool.
+  void PauseGame(const EventParam& param);
+  void OnWeaponMenuButtonClick();
+  bool isPaused() const { return _pause; }
+
+  // Frames between automatic shots after a gun load, and the other firing constants.
+  static constexpr int kHoldingInterval = 3;
+  static constexpr float kAimDepth = 100.0f;
+  static constexpr float kChargeSeconds = 1.4f;
+  static constexpr float kMarkFadeSeconds = 0.2f;
+  static constexpr float kLevelEndWaitSeconds = 2.0f;
+  static constexpr float kGunRewardSeconds = 3.0f;
+  static constexpr float kResetKilledSeconds = 1.0f;
+  static constexpr int kWinsBeforeRateUs = 10;
+  static constexpr int kBossEvery = 5;
+  static constexpr int kShotVibrateMs = 50;
+  static constexpr int kLossVibrateMs = 200;
+
+ private:
+  engine::Coroutine WinWait();
+  engine::Coroutine LossWait();
+  engine::Coroutine ResetKilledEnemy();
+  engine::Coroutine RandomGunToTry();
+  engine::Coroutine GunRewardWait();
+
+  bool PointerOverButtons(engine::Vector3 pointer) const;
+  void FireAnimations(std::string_view sound);
+  void ShootAnim();
+  void ShootPellets();
+  void PlaceTargetSign(engine::Vector3 pointer);
+  void SetTargetAlpha(float alpha);
+  void ShowTargetSign(bool show);
+  void PlayGunState(const char* state);
+  void ShowProgressGauge(bool show);
+  void ShowLabel(const engine::Ref<engine::Transform>& label, bool show);
+  void SetRootsActive(bool active);
+  engine::Vector3 AimPoint(engine::Vector3 screen) const;
+  void PlaySound(std::string_view name);
+
+  // Per-level statistics.
+  UserAnalyticParam _userAnalyticParam;
+  bool _pause = false;
+  bool _firstEnableDone = false;
+  bool _listening = false;
+
+  engine::Ref<engine::Image> _targetImage;
+  engine::Ref<engine::ParticleSystem> _flashParticle;
+  engine::Ref<engine::ParticleSystem> _bulletParticle;
+  engine::Ref<engine::ParticleSystem> _muzzleParticle;
+  engine::Ref<engine::Animator> _gunRootAnimator;
+  engine::Ref<RocketManager> _rocketManager;
+};
