@@ -47,7 +47,7 @@ SystemRegistrar gBefore(99, [] { return std::unique_ptr<FrameSystem>(new Physics
 SystemRegistrar gAfter(101, [] { return std::unique_ptr<FrameSystem>(new PhysicsProbeAfter); });
 
 // The level every scenario plays: an early normal level with five enemies.
-constexpr int kNormalLevel = 3;
+constexpr int kNormalLevel = 19;
 constexpr int kWarmupFrames = 120;  // 2 s at 60 fps
 
 // Boots the main scene on a fresh store at a given level.

@@ -46,8 +46,10 @@ constexpr int kDefaultHeadlessFrames = 600;
 // Seeded headless runs start their virtual clocks here (2026-01-01 00:00 UTC), so that code
 // reading the time of day repeats too.
 constexpr int64_t kSeededClockStart = 1767225600LL * 1000000LL;
-// An autoplay run gives up on a level after this many losses in a row.
+// An autoplay run gives up on a level after this many losses in a row, and a headless autoplay run
+// after this much game time per level asked for, so a stuck level can never hang a soak or CI run.
 constexpr int kAutoplayLossesPerLevel = 5;
+constexpr int64_t kAutoplayFramesPerLevel = 180 * 60;
 
 struct Options {
   bool headless = false;
@@ -262,7 +264,9 @@ int Run(const Options& o) {
     engine::SceneManager::LoadScene("Loading");
     // Autoplay runs until its levels are won; otherwise the frame count (or the default) ends the run.
     // A window runs until it is closed unless a frame count is given.
-    const int64_t frames = o.frames.value_or(o.autoplay || window ? INT64_MAX : kDefaultHeadlessFrames);
+    const int64_t frames = o.frames.value_or(window ? INT64_MAX
+                                             : o.autoplay ? kAutoplayFramesPerLevel * o.levels.value_or(1)
+                                                          : kDefaultHeadlessFrames);
     FramePacer pacer;
     for (int64_t f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
       if (window)

@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -25,12 +26,21 @@ struct RoutineHandle {
   void await_resume() const noexcept {}
 };
 
+namespace detail {
+// Routine frames come from per-size free lists, so a routine started again and again (a 0.1 s hit
+// routine per bullet, say) stops allocating once the lists are warm.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 // The return type of a timed routine body:
 //   Coroutine Blink() { for (;;) { Toggle(); co_await ExtensionClass::GetWaitForSeconds(0.5f); } }
 class Coroutine {
  public:
   struct promise_type {
     uint32_t slot = UINT32_MAX;  // set by the scheduler when the routine starts
+    static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
     Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

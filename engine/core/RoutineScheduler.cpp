@@ -185,4 +185,38 @@ void RoutineScheduler::Reset() {
     if (_records[i].live) Finish(i);
 }
 
+namespace detail {
+namespace {
+constexpr std::size_t kFrameGranule = 64;
+constexpr std::size_t kPooledFrameLimit = 4096;
+struct FreeFrame {
+  FreeFrame* next;
+};
+// Per thread, so that no lock is needed; routines live on the main thread in practice.
+thread_local FreeFrame* tFreeFrames[kPooledFrameLimit / kFrameGranule + 1] = {};
+std::size_t SizeClass(std::size_t size) { return (size + kFrameGranule - 1) / kFrameGranule; }
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t size) {
+  if (size > kPooledFrameLimit) return ::operator new(size);
+  FreeFrame*& head = tFreeFrames[SizeClass(size)];
+  if (FreeFrame* f = head) {
+    head = f->next;
+    return f;
+  }
+  return ::operator new(SizeClass(size) * kFrameGranule);
+}
+
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+  if (size > kPooledFrameLimit) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  FreeFrame*& head = tFreeFrames[SizeClass(size)];
+  f->next = head;
+  head = f;
+}
+}  // namespace detail
+
 }  // namespace engine

@@ -30,15 +30,16 @@ void World::ComponentAttached(Component* c) {
     return;
   }
   if (!c->gameObject()->activeInHierarchy()) return;  // created on first activation
-  std::vector<Component*> one{c};
-  RunCreation(one);
+  auto one = _componentScratch.Acquire();
+  one.items.push_back(c);
+  RunCreation(one.items);
 }
 
 // Every creation hook first, then every enable hook; a component whose object was deactivated or
 // destroyed by an earlier hook is skipped.
 void World::RunCreation(std::vector<Component*>& created) {
-  std::vector<LifeBlock*> lives;
-  lives.reserve(created.size());
+  auto lease = _lifeScratch.Acquire();
+  std::vector<LifeBlock*>& lives = lease.items;
   for (Component* c : created) {
     lives.push_back(c->Life());
     HoldLife(c->Life());
@@ -71,9 +72,11 @@ void World::CollectActive(GameObject* go, std::vector<GameObject*>& out) {
 }
 
 void World::HierarchyActivated(GameObject* root) {
-  std::vector<GameObject*> objs;
+  auto objLease = _objectScratch.Acquire();
+  auto compLease = _componentScratch.Acquire();
+  std::vector<GameObject*>& objs = objLease.items;
+  std::vector<Component*>& comps = compLease.items;
   CollectActive(root, objs);
-  std::vector<Component*> comps;
   for (GameObject* go : objs) {
     go->_activeInHierarchy = true;
     for (auto& c : go->_components) comps.push_back(c.get());
@@ -86,7 +89,8 @@ void World::HierarchyActivated(GameObject* root) {
 }
 
 void World::HierarchyDeactivated(GameObject* root) {
-  std::vector<GameObject*> objs;
+  auto objLease = _objectScratch.Acquire();
+  std::vector<GameObject*>& objs = objLease.items;
   // Every object that was active in the hierarchy under root (root itself already has activeSelf false).
   struct Walk {
     static void Run(GameObject* go, std::vector<GameObject*>& out) {

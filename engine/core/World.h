@@ -1,10 +1,43 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 
 namespace engine {
+
+// Scratch vectors reused from call to call so that activation and creation do not allocate once
+// warm. Hooks re-enter (an OnEnable may activate other objects), so each nesting level leases its own
+// vector; a deque keeps the outer levels' vectors in place while a new level is added.
+template <class T>
+class ScratchStack {
+ public:
+  class Lease {
+   public:
+    Lease(ScratchStack& owner, std::vector<T>& items) : _owner(owner), items(items) {}
+    ~Lease() {
+      items.clear();
+      --_owner._depth;
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+   private:
+    ScratchStack& _owner;
+
+   public:
+    std::vector<T>& items;
+  };
+  Lease Acquire() {
+    if (_depth == _levels.size()) _levels.emplace_back();
+    return Lease(*this, _levels[_depth++]);
+  }
+
+ private:
+  std::deque<std::vector<T>> _levels;
+  size_t _depth = 0;
+};
 
 // The engine's live state: lifecycle bookkeeping, per-frame hook lists and the destroy queue. Game
 // code does not use it directly; the frame loop and the object model do.
@@ -73,6 +106,9 @@ class World {
   std::vector<LifeBlock*> _pendingDestroy;
   std::vector<DelayedDestroy> _delayedDestroy;
   std::vector<GameObject*> _scratch;
+  ScratchStack<GameObject*> _objectScratch;
+  ScratchStack<Component*> _componentScratch;
+  ScratchStack<LifeBlock*> _lifeScratch;
 };
 
 // Opens a creation batch for its lifetime.

@@ -49,7 +49,7 @@ class InputField : public Selectable {
   friend class UIEventSystem;
   void Assign(std::string text, bool notify);
   void UpdateVisuals();
-  // The typed text this field accepts at the end of `current`.
+  // The part of `typed` this field accepts after its current text.
   std::string Filter(const std::string& typed) const;
   void EndEdit(bool notify);
 

@@ -55,14 +55,18 @@ bool RectTransformUtility::IsRootCanvas(const GameObject* go) {
 }
 
 UIFrame RectTransformUtility::Frame(const Transform* element) {
-  std::vector<const Transform*> chain;
-  for (const Transform* t = element; t; t = t->parent()) chain.push_back(t);
+  // Called for every element every frame: the chain lives on the stack. UI deeper than this is
+  // measured from its 64th ancestor.
+  constexpr size_t kMaxDepth = 64;
+  const Transform* chain[kMaxDepth];
+  size_t count = 0;
+  for (const Transform* t = element; t && count < kMaxDepth; t = t->parent()) chain[count++] = t;
   // Start at the outermost canvas: it stands for the screen, and nothing above it counts.
-  size_t start = chain.size();
-  for (size_t i = 0; i < chain.size(); ++i)
+  size_t start = count;
+  for (size_t i = 0; i < count; ++i)
     if (chain[i]->gameObject()->GetComponent<Canvas>()) start = i;
   UIFrame f = ScreenFrame();
-  const size_t first = start == chain.size() ? chain.size() : start;
+  const size_t first = start;
   for (size_t i = first; i-- > 0;) f = ChildFrame(f, chain[i]);
   return f;
 }

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -61,6 +64,10 @@ class WindowEventSystem : public FrameSystem {
   }
 };
 
+GlSurface SurfaceOf(SDL_Window* window) {
+  return {[window](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); }, [window] { SDL_GL_SwapWindow(window); }};
+}
+
 SystemRegistrar reg(WindowEventSystem::kOrder, [] { return std::unique_ptr<FrameSystem>(new WindowEventSystem); });
 
 }  // namespace
@@ -85,10 +92,18 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   std::unique_ptr<Window> w(new Window);
   Impl& impl = *w->_impl;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = fmt::format("no display ({})", SDL_GetError());
+    error = fmt::format("no display: {}", SDL_GetError());
     return nullptr;
   }
   impl.videoStarted = true;
+  // With no display SDL may settle for a driver that shows nothing; that is no window, unless asked for
+  // by name (SDL_VIDEODRIVER=offscreen draws and takes screenshots without any display).
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+    error = fmt::format("no display: SDL found only its {} video driver", driver);
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -115,12 +130,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     Log::InfoF("Window: no vsync on this display ({}); frames are paced by the target frame rate", SDL_GetError());
 
   gCurrent = w.get();
-  impl.spare = GlRenderBackend::Create(
-      GlSurface{[window = impl.window](int& dw, int& dh) { SDL_GL_GetDrawableSize(window, &dw, &dh); },
-                [window = impl.window] { SDL_GL_SwapWindow(window); }},
-      error);
+  impl.spare = GlRenderBackend::Create(SurfaceOf(impl.window), error);
   if (!impl.spare) return nullptr;  // the destructor closes what was opened
-  Log::InfoF("Window: {} x {} pixels, {}", w->drawableWidth(), w->drawableHeight(), impl.spare->driver());
+  Log::InfoF("Window: {} x {} pixels on the {} display, {}", w->drawableWidth(), w->drawableHeight(),
+             SDL_GetCurrentVideoDriver(), impl.spare->driver());
   return w;
 }
 
@@ -142,17 +155,16 @@ bool Window::Attach(std::string& error) {
     return false;
   }
   std::unique_ptr<GlRenderBackend> backend = std::move(_impl->spare);
-  if (!backend) {
-    SDL_Window* window = _impl->window;
-    backend = GlRenderBackend::Create(GlSurface{[window](int& dw, int& dh) { SDL_GL_GetDrawableSize(window, &dw, &dh); },
-                                                [window] { SDL_GL_SwapWindow(window); }},
-                                      error);
-    if (!backend) return false;
-  }
+  if (!backend) backend = GlRenderBackend::Create(SurfaceOf(_impl->window), error);
+  if (!backend) return false;
   render->SetBackend(std::move(backend));
   _impl->screenWidth = _impl->screenHeight = 0;
   SyncScreenSize();
   return true;
+}
+
+void Window::Resize(int width, int height) {
+  if (width > 0 && height > 0) SDL_SetWindowSize(_impl->window, width, height);
 }
 
 int Window::drawableWidth() const {

@@ -36,6 +36,10 @@ class Window {
   // start of every frame while a window is open.
   void PumpEvents();
 
+  // Asks for a new window size in points (the user's drag does the same); Screen follows at the next
+  // frame's events.
+  void Resize(int width, int height);
+
   int drawableWidth() const;
   int drawableHeight() const;
 

@@ -11,6 +11,11 @@
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/Manager.h"
+#include "engine/core/Log.h"
+#include "game/combat/BulletManager.h"
+#include "game/combat/Bullet.h"
+#include <cstdlib>
+#include <fmt/format.h>
 
 using engine::Vector2;
 using engine::Vector3;
@@ -72,7 +77,14 @@ Balloon* AutoPlayer::PickTarget() const {
     if (b->isExploded || !b->isActiveAndEnabled()) continue;
     Vector2 screen;
     const Vector3 pos = b->transform()->position();
-    if (!AimPoint(muzzle, pos, screen)) continue;
+    if (!AimPoint(muzzle, pos, screen)) {
+      if (std::getenv("BOTDBG") && engine::Time::frameCount() % 30 == 0) {
+        engine::Camera* c = engine::Camera::main();
+        Vector3 s = c->WorldToScreenPoint(pos);
+        engine::Log::InfoF("BOTDBG   reject {} at {:.2f},{:.2f},{:.2f} direct screen {:.0f},{:.0f},{:.1f} muzzle {:.2f},{:.2f},{:.2f} cam {:.2f},{:.2f},{:.2f} fwd {:.2f},{:.2f},{:.2f}", b->gameObject()->name(), pos.x,pos.y,pos.z, s.x,s.y,s.z, muzzle.x,muzzle.y,muzzle.z, c->transform()->position().x, c->transform()->position().y, c->transform()->position().z, c->transform()->forward().x, c->transform()->forward().y, c->transform()->forward().z);
+      }
+      continue;
+    }
     Enemy* enemy = b->_enemy.Get();
     const Vector3 anchor = enemy ? enemy->transform()->position() : pos;
     const float enemyDistance = (anchor - boxPos).Magnitude();
@@ -119,8 +131,27 @@ void AutoPlayer::TrackLevel() {
   _resetting = resetting;
 }
 
+static engine::Ref<Balloon> g_dbgTarget;
+static float g_minDist[256];
 void AutoPlayer::Update() {
   TrackLevel();
+  static bool dbg = std::getenv("BOTDBG") != nullptr;
+  if (dbg) {
+    Manager* m = Manager::Instance.Get();
+    BulletManager* bm = m ? m->_bulletManager.Get() : nullptr;
+    if (bm && g_dbgTarget) {
+      const auto& bs = bm->bullets();
+      for (size_t i = 0; i < bs.size() && i < 256; ++i) if (Bullet* b = bs[i].Get(); b && !b->CanUse()) {
+        float d = (b->transform()->position() - g_dbgTarget->transform()->position()).Magnitude();
+        if (d < g_minDist[i]) g_minDist[i] = d;
+      }
+    }
+    if (engine::Time::frameCount() % 30 == 0) {
+      int enemies = 0; std::string es;
+      for (Enemy* e : engine::GameObject::FindObjectsOfType<Enemy>()) { ++enemies; auto p = e->_bodySpine ? e->_bodySpine->transform()->position() : Vector3(); es += fmt::format(" [{:.1f},{:.1f},{:.1f} st{} det{} bal{}]", p.x,p.y,p.z, (int)e->_cur_state, e->isDetached, e->_balloonBodys.size()); }
+      engine::Log::InfoF("BOTDBG f{} t{:.2f} paused{} enemies{}{} gun{}", engine::Time::frameCount(), engine::Time::time(), m ? m->isPaused() : -1, enemies, es, (int)Manager::gun_type);
+    }
+  }
   ++_framesSinceTap;
   if (_down) {  // a tap is one frame down, then up
     engine::InputScript::SetPointer(Vector2(0, 0), false);
@@ -130,7 +161,15 @@ void AutoPlayer::Update() {
   Manager* manager = Manager::Instance.Get();
   if (!manager || manager->isPaused() || _framesSinceTap < TapInterval()) return;
   Balloon* target = PickTarget();
-  if (!target) return;
+  if (!target) { if (dbg && engine::Time::frameCount()%30==0) engine::Log::Info("BOTDBG no target"); return; }
+  if (dbg) {
+    Manager* m = Manager::Instance.Get();
+    BulletManager* bm = m ? m->_bulletManager.Get() : nullptr;
+    if (bm) { const auto& bs = bm->bullets(); std::string r; for (size_t i = 0; i < bs.size() && i < 256; ++i) { if (g_minDist[i] < 1e8f) r += fmt::format(" {:.2f}", g_minDist[i]); g_minDist[i] = 1e9f; } engine::Log::InfoF("BOTDBG prev shot min dists:{}", r); }
+    g_dbgTarget = target;
+    auto p = target->transform()->position();
+    engine::Log::InfoF("BOTDBG shoot f{} target {} part {} at {:.2f},{:.2f},{:.2f}", engine::Time::frameCount(), target->gameObject()->name(), (int)target->BodyPart, p.x,p.y,p.z);
+  }
   Vector2 screen;
   const Vector3 muzzle = manager->muzzleTransform ? manager->muzzleTransform->position() : Vector3(0, 0, 0);
   if (!AimPoint(muzzle, target->transform()->position(), screen)) return;

@@ -2,6 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
@@ -18,8 +21,18 @@
 namespace engine {
 namespace {
 
-// Caches of meshes and textures that are gone are emptied this often.
+// Caches of meshes and textures that are gone are emptied this often, and GL errors looked for.
 constexpr int64_t kSweepInterval = 300;
+
+// A GL error is a fault of this back end; it is reported once per kind rather than every frame.
+void ReportGlErrors(int64_t frame) {
+  static std::vector<GLenum> reported;
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    if (std::find(reported.begin(), reported.end(), e) != reported.end()) continue;
+    reported.push_back(e);
+    Log::ErrorF("OpenGL error 0x{:04x} while drawing frame {}", static_cast<unsigned>(e), frame);
+  }
+}
 
 GLuint MakeSampler(GLint wrap) {
   GLuint s = 0;
@@ -97,6 +110,8 @@ void GlRenderBackend::DrawFrame() {
   _lastBatches = _lastInstances = 0;
   for (Camera* camera : p.gathered.cameras) {
     const CameraView view = CameraView::Of(*camera);
+    p.scene.Prepare(*camera, view, p.gathered, p.meshes);
+    p.target.BindForDrawing();
     p.scene.Draw(*camera, view, p.gathered, sky, p.meshes, p.textures, p.repeatSampler);
     p.effects.Draw(view, p.gathered, p.textures, p.repeatSampler);
     _lastBatches += static_cast<int>(p.scene.batcher().batches().size());
@@ -108,7 +123,8 @@ void GlRenderBackend::DrawFrame() {
   p.target.MarkDrawn();
   _surface.present();
 
-  if (_frames % kSweepInterval == 0) {
+  if (_frames == 1 || _frames % kSweepInterval == 0) {
+    ReportGlErrors(_frames);
     p.meshes.Sweep();
     p.textures.Sweep();
   }

@@ -9,6 +9,7 @@
 #include "engine/render/gl/GlShaderSources.h"
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/RenderScene.h"
+#include "engine/render/gl/ShadowFrustum.h"
 
 namespace engine {
 namespace {
@@ -40,9 +41,27 @@ GlSceneRenderer::~GlSceneRenderer() {
 bool GlSceneRenderer::Init(std::string& error) {
   if (!_mesh.Build("mesh", gl_shaders::kMeshVertex, gl_shaders::kMeshFragment, error)) return false;
   if (!_sky.Build("sky", gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, error)) return false;
+  if (!_shadows.Init(error)) return false;
   glGenBuffers(1, &_instanceBuffer);
   glGenVertexArrays(1, &_emptyVao);
   return true;
+}
+
+void GlSceneRenderer::Prepare(const Camera& camera, const CameraView& view, const RenderScene& scene,
+                              GlMeshCache& meshes) {
+  _batcher.Clear();
+  for (const MeshDraw& d : scene.meshes) _batcher.Add(d);
+  _batcher.Build(view.eye);
+  _shadowed = false;
+  if (_batcher.instances().empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batcher.instances().size() * sizeof(MeshInstance)),
+               _batcher.instances().data(), GL_STREAM_DRAW);
+  if (scene.lights.empty() || scene.lights[0].type != LightType::Directional) return;
+  const Matrix4x4 light = DirectionalShadowMatrix(ShadowSliceCorners(camera, kShadowDistance), scene.lights[0].direction,
+                                                  GlShadowMap::kResolution, kShadowCasterReach);
+  _shadows.Render(light, _batcher, meshes, _instanceBuffer);
+  _shadowed = true;
 }
 
 void GlSceneRenderer::Draw(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky,
@@ -98,15 +117,7 @@ void GlSceneRenderer::Clear(const Camera& camera, const CameraView& view, const 
 
 void GlSceneRenderer::DrawMeshes(const CameraView& view, const RenderScene& scene, const SkyLook& sky,
                                  GlMeshCache& meshes, GlTextureCache& textures, GLuint sampler) {
-  _batcher.Clear();
-  for (const MeshDraw& d : scene.meshes) _batcher.Add(d);
-  _batcher.Build(view.eye);
   if (_batcher.instances().empty()) return;
-
-  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batcher.instances().size() * sizeof(MeshInstance)),
-               _batcher.instances().data(), GL_STREAM_DRAW);
-
   _mesh.Use();
   glUniformMatrix4fv(_mesh.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
   glUniform3f(_mesh.Uniform("uEye"), view.eye.x, view.eye.y, view.eye.z);
@@ -128,10 +139,20 @@ void GlSceneRenderer::DrawMeshes(const CameraView& view, const RenderScene& scen
   glUniform4fv(_mesh.Uniform("uLightDirection"), 4, directions);
   glUniform4fv(_mesh.Uniform("uLightColor"), 4, colors);
   SetLinear(_mesh.Uniform("uAmbientSky"), sky.ambientSky);
+  SetLinear(_mesh.Uniform("uAmbientEquator"), sky.ambientEquator);
   SetLinear(_mesh.Uniform("uAmbientGround"), sky.ambientGround);
   SetLinear(_mesh.Uniform("uFogColor"), Color(sky.horizon.r * sky.exposure, sky.horizon.g * sky.exposure,
                                               sky.horizon.b * sky.exposure));
   glUniform1f(_mesh.Uniform("uFogDensity"), sky.hasSky && !view.orthographic ? kFogDensity : 0.0f);
+  glUniform1i(_mesh.Uniform("uShadowOn"), _shadowed ? 1 : 0);
+  glUniform1i(_mesh.Uniform("uShadowMap"), 1);
+  glUniformMatrix4fv(_mesh.Uniform("uShadowMatrix"), 1, GL_FALSE, _shadows.matrix().m);
+  // About one and a half shadow texels: how far receivers lift off their own depth.
+  glUniform1f(_mesh.Uniform("uShadowNormalBias"), 1.5f * ShadowTexelSize(_shadows.matrix(), GlShadowMap::kResolution));
+  glUniform1f(_mesh.Uniform("uShadowDistance"), kShadowDistance);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, _shadows.texture());
+  glBindSampler(1, 0);
 
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, sampler);

@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/gl/DrawBatcher.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlShadowMap.h"
 #include "engine/render/gl/SkyLook.h"
 
 namespace engine {
@@ -24,8 +25,9 @@ struct CameraView {
   static CameraView Of(const Camera& camera);
 };
 
-// Draws what one camera sees of the 3D scene: its clear (sky, colour, depth or nothing), then the mesh
-// batches, opaque before transparent.
+// Draws what one camera sees of the 3D scene: Prepare batches the meshes and draws the main directional
+// light's shadow map (in its own framebuffer); Draw then clears the bound frame as the camera asks (sky,
+// colour, depth or nothing) and draws the batches, opaque before transparent.
 class GlSceneRenderer {
  public:
   GlSceneRenderer() = default;
@@ -34,6 +36,7 @@ class GlSceneRenderer {
   GlSceneRenderer& operator=(const GlSceneRenderer&) = delete;
 
   bool Init(std::string& error);
+  void Prepare(const Camera& camera, const CameraView& view, const RenderScene& scene, GlMeshCache& meshes);
   void Draw(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky,
             GlMeshCache& meshes, GlTextureCache& textures, GLuint sampler);
   const DrawBatcher& batcher() const { return _batcher; }
@@ -44,6 +47,8 @@ class GlSceneRenderer {
                   GlTextureCache& textures, GLuint sampler);
 
   GlProgram _mesh, _sky;
+  GlShadowMap _shadows;
+  bool _shadowed = false;  // this camera's view has a shadow map
   GLuint _instanceBuffer = 0;
   GLuint _emptyVao = 0;
   DrawBatcher _batcher;

@@ -45,11 +45,33 @@ uniform int uLightCount;
 uniform vec4 uLightPosition[4];   // xyz position, w type (0 directional, 1 point, 2 spot)
 uniform vec4 uLightDirection[4];  // xyz travel direction, w cosine of the spot's half angle
 uniform vec4 uLightColor[4];      // rgb linear colour times intensity, w range
-uniform vec3 uAmbientSky;         // linear
-uniform vec3 uAmbientGround;
+uniform vec3 uAmbientSky;         // linear, from above
+uniform vec3 uAmbientEquator;     // from the horizon
+uniform vec3 uAmbientGround;      // from below
 uniform vec3 uFogColor;           // linear
 uniform float uFogDensity;
+uniform int uShadowOn;            // light 0 casts shadows
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalBias;
+uniform float uShadowDistance;
 out vec4 fragColor;
+
+// Fraction of the main light that reaches the point: four filtered comparisons, fading out towards the
+// end of the shadowed distance.
+float Lit(vec3 n, vec3 l) {
+  vec3 p = vWorld + n * uShadowNormalBias * (2.0 - max(dot(n, l), 0.0));
+  vec3 s = (uShadowMatrix * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+  float sum = 0.0;
+  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.6, -0.6) * texel, s.z));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(0.6, -0.6) * texel, s.z));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(-0.6, 0.6) * texel, s.z));
+  sum += texture(uShadowMap, vec3(s.xy + vec2(0.6, 0.6) * texel, s.z));
+  float fade = smoothstep(uShadowDistance * 0.75, uShadowDistance, length(uEye - vWorld));
+  return mix(sum * 0.25, 1.0, fade);
+}
 
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
@@ -70,7 +92,7 @@ void main() {
   float shininess = exp2(10.0 * smoothness + 1.0);
   float specularStrength = 0.04 + 0.5 * smoothness * smoothness;
 
-  vec3 diffuse = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  vec3 diffuse = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y) : mix(uAmbientEquator, uAmbientGround, -n.y);
   vec3 specular = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
     vec3 l;
@@ -90,6 +112,7 @@ void main() {
       }
     }
     float ndl = max(dot(n, l), 0.0);
+    if (i == 0 && uShadowOn == 1 && ndl > 0.0) attenuation *= Lit(n, l);
     vec3 h = normalize(l + v);
     vec3 radiance = uLightColor[i].rgb * attenuation;
     diffuse += radiance * ndl;
@@ -229,7 +252,9 @@ void main() {
   if (uDistanceField == 1) {
     float d = texture(uTexture, vUv).r;
     float w = max(fwidth(d) * 0.7, 1e-3);
-    float coverage = smoothstep(0.5 - w, 0.5 + w, d);
+    // Small text reads a little heavier, as hinted text would, so hairlines survive.
+    float edge = 0.5 - min(w * 0.4, 0.06);
+    float coverage = smoothstep(edge - w, edge + w, d);
     fragColor = vec4(vColor.rgb, vColor.a * coverage);
   } else {
     fragColor = vColor * texture(uTexture, vUv);

@@ -18,6 +18,7 @@ GlUiRenderer::~GlUiRenderer() {
   if (_buffer) glDeleteBuffers(1, &_buffer);
   if (_vao) glDeleteVertexArrays(1, &_vao);
   if (_atlas) glDeleteTextures(1, &_atlas);
+  if (_atlasSampler) glDeleteSamplers(1, &_atlasSampler);
 }
 
 bool GlUiRenderer::Init(std::string& error) {
@@ -45,7 +46,12 @@ bool GlUiRenderer::Init(std::string& error) {
   glBindTexture(GL_TEXTURE_2D, _atlas);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font->width(), _font->height(), 0, GL_RED, GL_UNSIGNED_BYTE, _font->pixels().data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // No mipmaps: averaging a distance field over several texels erodes thin strokes at small sizes.
+  glGenSamplers(1, &_atlasSampler);
+  glSamplerParameteri(_atlasSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(_atlasSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(_atlasSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(_atlasSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return true;
 }
 
@@ -70,6 +76,7 @@ void GlUiRenderer::Draw(Vector2 screen, GlTextureCache& textures, GLuint sampler
   for (const UiRun& run : _list.runs()) {
     const bool glyphs = run.kind == UiQuadKind::Glyph;
     glUniform1i(distanceField, glyphs ? 1 : 0);
+    glBindSampler(0, glyphs ? _atlasSampler : sampler);
     glBindTexture(GL_TEXTURE_2D, glyphs ? _atlas : textures.Get(run.sprite));
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.firstVertex), static_cast<GLsizei>(run.vertexCount));
   }

@@ -30,7 +30,7 @@ class GlUiRenderer {
 
  private:
   GlProgram _program;
-  GLuint _vao = 0, _buffer = 0, _atlas = 0;
+  GLuint _vao = 0, _buffer = 0, _atlas = 0, _atlasSampler = 0;
   std::unique_ptr<FontAtlas> _font;
   UiDrawList _list;
 };

@@ -27,6 +27,7 @@ SkyLook SkyLook::From(const Material* material, Color ambient) {
   if (!material) {
     s.top = s.horizon = s.ground = ambient;
     s.ambientSky = Scale(ambient, 1.15f);
+    s.ambientEquator = ambient;
     s.ambientGround = Scale(ambient, 0.75f);
     return s;
   }
@@ -43,9 +44,11 @@ SkyLook SkyLook::From(const Material* material, Color ambient) {
   s.top.a = s.horizon.a = s.ground.a = 1;
   if (const float* e = material->floats.Find(ids.exposure)) s.exposure = *e > 0 ? *e : 0;
 
-  const Color skyAverage = Scale(Mix(s.top, s.horizon, 0.5f), s.exposure);
-  s.ambientSky = Mix(ambient, skyAverage, 0.55f);
-  s.ambientGround = Mix(ambient, Scale(s.ground, s.exposure), 0.45f);
+  // Each direction sees a blur of the sky around it, so the colours run into each other.
+  constexpr float kOwn = 0.8f;
+  s.ambientSky = Mix(ambient, Scale(Mix(s.top, s.horizon, 0.35f), s.exposure), kOwn);
+  s.ambientEquator = Mix(ambient, Scale(Mix(Mix(s.horizon, s.top, 0.3f), s.ground, 0.2f), s.exposure), kOwn);
+  s.ambientGround = Mix(ambient, Scale(Mix(s.ground, s.horizon, 0.3f), s.exposure), kOwn);
   return s;
 }
 

@@ -1,13 +1,16 @@
 // Draws real frames in a hidden window; runs only where there is a display (DISPLAY set), for example
 // under xvfb-run.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -133,6 +136,88 @@ TEST_F(WindowRenderTest, DrawsTheCameraViewWithTheUiOverIt) {
   EXPECT_LE(outside.r + outside.g + outside.b, 5) << "the background colour";
 }
 
+TEST_F(WindowRenderTest, DeviceEventsReachInputAsTheFrameStarts) {
+  Open(360, 640);
+  if (IsSkipped()) return;
+  Engine::RunFrames(1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // whatever the display sent on opening
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.x = 10;
+  e.button.y = 20;
+  SDL_PushEvent(&e);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_a;
+  SDL_PushEvent(&key);
+  Engine::RunFrames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0)) << "pumped ahead of the input system: latched this frame";
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_FLOAT_EQ(Input::mousePosition().x, 10.5f);
+  EXPECT_FLOAT_EQ(Input::mousePosition().y, static_cast<float>(Screen::height()) - 20.5f) << "y up from the bottom";
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
+
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focus);
+  Engine::RunFrames(1);
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Application::isFocused());
+  EXPECT_TRUE(Input::GetKeyUp(KeyCode::A)) << "losing focus releases held keys";
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Engine::RunFrames(1);
+  EXPECT_TRUE(Application::quitRequested());
+  EXPECT_EQ(Application::exitCode(), 0);
+}
+
+TEST_F(WindowRenderTest, ScreenViewAndUiFollowTheResizedWindow) {
+  Open(360, 640);
+  if (IsSkipped()) return;
+  Camera* camera = MainCamera({0, 0, -5});
+  camera->clearFlags = CameraClearFlags::SolidColor;
+  camera->backgroundColor = {0, 0, 0, 1};
+  // A box of 2 at distance 5 with a 60 degree view: its height is 2 / (2 * 5 * tan 30) of the screen.
+  Solid("Box", MeshShape::Box, {0, 0, 0}, {2, 2, 0.01f}, Colour("Unlit", {1, 1, 1}));
+  auto* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  UiElement("TopRight", canvas->transform(), {1, 1}, {0, 0}, {40, 40})->AddComponent<Image>()->color = {0, 1, 0};
+
+  _window->Resize(540, 300);
+  Engine::RunFrames(2);
+  ASSERT_TRUE(Read());
+  EXPECT_EQ(_width, _window->drawableWidth());
+  EXPECT_EQ(_height, _window->drawableHeight());
+  EXPECT_EQ(Screen::width(), _width);
+  EXPECT_EQ(Screen::height(), _height);
+  ASSERT_EQ(_width, 540) << "the display did not take the new size";
+  // The box stays square on the wider screen: measure its white run through the centre both ways.
+  auto run = [&](bool horizontal) {
+    int count = 0;
+    const int n = horizontal ? _width : _height;
+    for (int i = 0; i < n; ++i) {
+      const Pixel p = horizontal ? At(i, _height / 2) : At(_width / 2, i);
+      if (p.r > 200 && p.g > 200) ++count;
+    }
+    return count;
+  };
+  const float expected = 2.0f / (2 * 5 * std::tan(30 * kDeg2Rad)) * static_cast<float>(_height);
+  EXPECT_NEAR(run(false), expected, 3);
+  EXPECT_NEAR(run(true), expected, 3) << "the projection follows the new aspect";
+  // The UI's top-right anchor moved with the corner.
+  EXPECT_GE(At(_width - 10, _height - 10).g, 250);
+  EXPECT_LE(At(_width - 10, _height - 10).r, 5);
+}
+
 TEST_F(WindowRenderTest, PreviewSceneDrawsSkyLightInstancesEffectsAndText) {
   Open(720, 1280);
   if (IsSkipped()) return;
@@ -197,6 +282,9 @@ TEST_F(WindowRenderTest, PreviewSceneDrawsSkyLightInstancesEffectsAndText) {
   small->text = "Tap to shoot the balloons. Pop them all before they reach you!";
   small->fontSize = 30;
   small->color = {0.1f, 0.1f, 0.15f};
+  auto* tiny = UiElement("Fine print", canvas->transform(), {0.5f, 0}, {0, 40}, {700, 40})->AddComponent<Text>();
+  tiny->text = "Default 14 px label: 0123456789 \xE2\x80\x94 caf\xC3\xA9, na\xC3\xAFve, \xE2\x82\xAC" "5";
+  tiny->color = {1, 1, 1};
 
   for (int f = 0; f < 40; ++f) {
     const float t = static_cast<float>(f) * 0.06f;

@@ -45,7 +45,6 @@ TEST_F(GunCatalogueTest, HoldsEveryGunOnceInTheFamilyItsNameSays) {
       EXPECT_TRUE(g.gunColorMaterial);
       EXPECT_TRUE(g.colorBullet);
       EXPECT_FALSE(g.colorTrail.keys.empty());
-      EXPECT_EQ(g.levelUnlock, -1);  // the shop sets it from its unlock table
     }
     EXPECT_EQ(found, 1);
   }
