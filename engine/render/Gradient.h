@@ -21,6 +21,14 @@ struct Gradient {
   // From `start` at 0 to `end` at 1.
   Gradient(Color start, Color end) : keys{{0, start}, {1, end}} {}
 
+  // Makes this the two-key gradient from `start` to `end`, reusing its storage (bullets recolour
+  // their trails on every shot).
+  void SetEnds(Color start, Color end) {
+    keys.resize(2);
+    keys[0] = {0, start};
+    keys[1] = {1, end};
+  }
+
   Color Evaluate(float t) const;
   bool operator==(const Gradient&) const = default;
 };

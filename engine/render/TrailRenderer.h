@@ -24,8 +24,8 @@ class TrailRenderer : public Renderer {
   // The gradient's ends; setting one makes the gradient that end's colour and the other's at 0 and 1.
   Color startColor() const { return colorGradient.Evaluate(0); }
   Color endColor() const { return colorGradient.Evaluate(1); }
-  void SetStartColor(Color c) { colorGradient = Gradient(c, endColor()); }
-  void SetEndColor(Color c) { colorGradient = Gradient(startColor(), c); }
+  void SetStartColor(Color c) { colorGradient.SetEnds(c, endColor()); }
+  void SetEndColor(Color c) { colorGradient.SetEnds(startColor(), c); }
 
   // Forgets every point: the next sample starts a new trail where the object is.
   void Clear() { _points.clear(); }
