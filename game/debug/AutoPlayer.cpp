@@ -132,18 +132,20 @@ void AutoPlayer::TrackLevel() {
 }
 
 static engine::Ref<Balloon> g_dbgTarget;
-static float g_minDist[256];
 void AutoPlayer::Update() {
   TrackLevel();
   static bool dbg = std::getenv("BOTDBG") != nullptr;
   if (dbg) {
     Manager* m = Manager::Instance.Get();
     BulletManager* bm = m ? m->_bulletManager.Get() : nullptr;
-    if (bm && g_dbgTarget) {
+    if (bm) {
+      static engine::Ref<Balloon> tgt[512]; static float mind[512]; static bool live[512]; static Vector3 hitAt[512];
       const auto& bs = bm->bullets();
-      for (size_t i = 0; i < bs.size() && i < 256; ++i) if (Bullet* b = bs[i].Get(); b && !b->CanUse()) {
-        float d = (b->transform()->position() - g_dbgTarget->transform()->position()).Magnitude();
-        if (d < g_minDist[i]) g_minDist[i] = d;
+      for (size_t i = 0; i < bs.size() && i < 512; ++i) { Bullet* b = bs[i].Get(); if (!b) continue;
+        bool act = !b->CanUse();
+        if (act && b->lifeTime() > 2.5f - 1.5f * engine::Time::deltaTime()) { tgt[i] = g_dbgTarget; mind[i] = 1e9f; live[i] = true; }
+        if (act && live[i] && tgt[i]) { float d = (b->transform()->position() - tgt[i]->transform()->position()).Magnitude(); if (d < mind[i]) { mind[i] = d; hitAt[i] = b->transform()->position(); } }
+        if (!act && live[i]) { live[i] = false; engine::Log::InfoF("BOTDBG bullet {} target {} closest {:.2f} at {:.2f},{:.2f},{:.2f} life {:.2f}", i, tgt[i] ? tgt[i]->gameObject()->name() : std::string("gone"), mind[i], hitAt[i].x, hitAt[i].y, hitAt[i].z, b->lifeTime()); }
       }
     }
     if (engine::Time::frameCount() % 30 == 0) {
@@ -163,9 +165,6 @@ void AutoPlayer::Update() {
   Balloon* target = PickTarget();
   if (!target) { if (dbg && engine::Time::frameCount()%30==0) engine::Log::Info("BOTDBG no target"); return; }
   if (dbg) {
-    Manager* m = Manager::Instance.Get();
-    BulletManager* bm = m ? m->_bulletManager.Get() : nullptr;
-    if (bm) { const auto& bs = bm->bullets(); std::string r; for (size_t i = 0; i < bs.size() && i < 256; ++i) { if (g_minDist[i] < 1e8f) r += fmt::format(" {:.2f}", g_minDist[i]); g_minDist[i] = 1e9f; } engine::Log::InfoF("BOTDBG prev shot min dists:{}", r); }
     g_dbgTarget = target;
     auto p = target->transform()->position();
     engine::Log::InfoF("BOTDBG shoot f{} target {} part {} at {:.2f},{:.2f},{:.2f}", engine::Time::frameCount(), target->gameObject()->name(), (int)target->BodyPart, p.x,p.y,p.z);
