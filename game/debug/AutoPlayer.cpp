@@ -1,30 +1,86 @@
 #include "game/debug/AutoPlayer.h"
 
-#include <limits>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "game/combat/Balloon.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/BulletManager.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/Manager.h"
-#include "engine/core/Log.h"
-#include "game/combat/BulletManager.h"
-#include "game/combat/Bullet.h"
-#include <cstdlib>
-#include <fmt/format.h>
 
+using engine::Quaternion;
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-// Where Manager aims: the world point under the touch at this depth in front of the camera.
+
+// Where the gun aims: the world point under the touch at this depth in front of the camera.
 constexpr float kAimDepth = 100.0f;
-// Stay clear of the screen's edges, where the HUD buttons sit.
-constexpr float kScreenMargin = 0.04f;
+// A touch keeps this many pixels clear of the screen's edges and of the HUD buttons.
+constexpr float kFingerMargin = 8.0f;
+// The bullet's kick until the bot has seen a bullet (the template's default, for a body of mass 1).
+constexpr float kDefaultBulletSpeed = 40.0f;
+// A held automatic gun fires on the touch-down and then every fourth frame.
+constexpr int kAutoShotEvery = 4;
+// After a bullet should have reached its balloon, the pop shows 0.1 s later; give it a frame more.
+constexpr double kPopWait = 0.12;
+// Aiming moves the muzzle and the muzzle moves the aim: a few rounds settle both.
+constexpr int kAimRounds = 3;
+
+// A walker nearer the player's box than this (across the ground) may be stopped by its body balloon
+// alone, while its head balloon is out of reach. Farther off it is knocked back instead: a figure
+// stopped that way floats off on its head balloon and, stopped this near the gun, may hang where no
+// touch can reach that balloon.
+constexpr float kCloseWalker = 6.0f;
+
+enum class Role { Walker = 0, Floating = 1, Waiting = 2 };
+
+Role RoleOf(const Enemy* enemy) {
+  if (!enemy || enemy->isDetached || enemy->headDetach) return Role::Floating;
+  return enemy->_cur_state == Enemy::CurrentState::Walking ? Role::Walker : Role::Waiting;
+}
+
+const Balloon* BalloonOn(const Enemy& enemy, bool body) {
+  for (const auto& ref : enemy._balloonBodys)
+    if (const Balloon* b = ref.Get(); b && !b->isExploded && (body ? b->GetBodyBalloon() : b->GetHeadBalloon()))
+      return b;
+  return nullptr;
+}
+
+float GroundDistance(Vector3 a, Vector3 b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+const engine::Camera* CameraOf(const Manager& manager) {
+  if (const engine::Camera* camera = manager.mainCamera.Get()) return camera;
+  return engine::Camera::main();
+}
+
+// Bullet speed per unit of the aim point's distance from the world origin (the kick is the aim
+// point's coordinates scaled), as the bullets in the gun show it.
+float SpeedPerAimUnit(const Manager& manager) {
+  if (const BulletManager* bullets = manager._bulletManager.Get())
+    for (const auto& ref : bullets->bullets())
+      if (const Bullet* b = ref.Get()) {
+        const engine::Rigidbody* body = b->_rigidbody.Get();
+        const float mass = body && body->mass > 0 ? body->mass : 1.0f;
+        return b->bulletSpeed / 100.0f / mass;
+      }
+  return kDefaultBulletSpeed / 100.0f;
+}
+
 }  // namespace
 
 void AutoPlayer::OnEnable() {
@@ -38,71 +94,231 @@ void AutoPlayer::OnDisable() {
   if (_subscribed)
     if (auto* bus = EventManager::Instance().Get()) bus->balloonExplode.Remove(this, &AutoPlayer::OnBalloonExplode);
   _subscribed = false;
-  if (_down) engine::InputScript::SetPointer(Vector2(0, 0), false);
-  _down = false;
+  Release();
 }
 
 void AutoPlayer::OnBalloonExplode(int, BalloonBodyPart) { ++_stats.pops; }
 
-bool AutoPlayer::AimPoint(const Vector3& muzzle, const Vector3& target, Vector2& screen) {
-  engine::Camera* camera = engine::Camera::main();
-  if (!camera) return false;
-  // The bullet's impulse is the aim point's own coordinates, so it flies parallel to the aim point's
-  // position vector: pick the point at aim depth along the muzzle-to-target direction.
-  const Vector3 forward = camera->transform()->forward();
+// --- Geometry -------------------------------------------------------------------------------------
+
+std::optional<Vector2> AutoPlayer::AimPoint(const engine::Camera& camera, Vector3 muzzle, Vector3 target) {
+  const engine::Transform* eye = camera.transform();
+  const Vector3 forward = eye->forward();
   const Vector3 toTarget = target - muzzle;
   const float along = Vector3::Dot(toTarget, forward);
-  if (along <= 1e-3f) return false;
-  const float scale = (kAimDepth + Vector3::Dot(camera->transform()->position(), forward)) / along;
-  const Vector3 aim = toTarget * scale;
-  const Vector3 s = camera->WorldToScreenPoint(aim);
+  if (along <= 1e-4f) return std::nullopt;
+  // The bullet's kick is the aim point's own coordinates: the aim point must lie along
+  // muzzle → target, seen from the world origin, at aim depth in front of the camera.
+  const float scale = (kAimDepth + Vector3::Dot(eye->position(), forward)) / along;
+  if (scale <= 0) return std::nullopt;
+  const Vector3 s = camera.WorldToScreenPoint(toTarget * scale);
+  if (s.z <= 0) return std::nullopt;
+  return Vector2(s.x, s.y);
+}
+
+Vector3 AutoPlayer::MuzzleAfterTurn(const Manager& manager, Vector3 aim) {
+  const engine::Transform* muzzle = manager.muzzleTransform.Get();
+  if (!muzzle) return Vector3(0, 0, 0);
+  const engine::GameObject* pivotObject = manager.GunRotate.Get();
+  if (!pivotObject || !muzzle->IsChildOf(pivotObject->transform())) return muzzle->position();
+  const engine::Transform* pivot = pivotObject->transform();
+  const Vector3 toAim = aim - pivot->position();
+  if (toAim.SqrMagnitude() < 1e-12f) return muzzle->position();
+  const Vector3 offset = pivot->InverseTransformPoint(muzzle->position());
+  // The gun looks at the aim point, then drops the x part of its local turn (as the gun does).
+  const engine::Transform* parent = pivot->parent();
+  const Quaternion look = Quaternion::LookRotation(toAim, Vector3::Up());
+  Quaternion local = parent ? (parent->rotation().Inverse() * look).Normalized() : look;
+  local.x = 0.0f;
+  const Quaternion turned = parent ? (parent->rotation() * local).Normalized() : local;
+  return turned * Vector3::Scale(pivot->lossyScale(), offset) + pivot->position();
+}
+
+std::optional<Vector2> AutoPlayer::AimPoint(const Manager& manager, Vector3 target) {
+  const engine::Camera* camera = CameraOf(manager);
+  if (!camera || !manager.muzzleTransform) return std::nullopt;
+  Vector3 muzzle = manager.muzzleTransform->position();
+  std::optional<Vector2> screen;
+  for (int round = 0; round < kAimRounds; ++round) {
+    screen = AimPoint(*camera, muzzle, target);
+    if (!screen) return std::nullopt;
+    muzzle = MuzzleAfterTurn(manager, camera->ScreenToWorldPoint({screen->x, screen->y, kAimDepth}));
+  }
+  return AimPoint(*camera, muzzle, target);
+}
+
+bool AutoPlayer::Fires(const Manager& manager, Vector2 screen) {
   const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
-  if (s.z <= 0 || s.x < w * kScreenMargin || s.x > w * (1 - kScreenMargin) || s.y < h * kScreenMargin ||
-      s.y > h * (1 - kScreenMargin))
+  if (screen.x < kFingerMargin || screen.x > w - kFingerMargin || screen.y < kFingerMargin ||
+      screen.y > h - kFingerMargin)
     return false;
-  screen = Vector2(s.x, s.y);
+  // The gun ignores touches over these, shown or not.
+  for (const auto* button : {&manager._weaponMenuButton, &manager._replayButton, &manager._settingButton})
+    if (const engine::RectTransform* rect = button->Get()) {
+      const engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
+      const engine::Rect near{r.x - kFingerMargin, r.y - kFingerMargin, r.width + 2 * kFingerMargin,
+                              r.height + 2 * kFingerMargin};
+      if (engine::RectTransformUtility::ContainsInclusive(near, screen)) return false;
+    }
   return true;
 }
 
-Balloon* AutoPlayer::PickTarget() const {
-  // The most urgent enemy is the one nearest the player's box; of its balloons, the lowest first,
-  // since the legs reach the box first.
-  engine::GameObject* box = engine::GameObject::Find("Box_Player");
-  const Vector3 boxPos = box ? box->transform()->position() : Vector3(0, 0, 0);
-  Manager* manager = Manager::Instance.Get();
-  const Vector3 muzzle = manager && manager->muzzleTransform ? manager->muzzleTransform->position() : Vector3(0, 0, 0);
-  Balloon* best = nullptr;
-  float bestEnemy = std::numeric_limits<float>::max(), bestHeight = std::numeric_limits<float>::max();
-  for (Balloon* b : engine::GameObject::FindObjectsOfType<Balloon>()) {
-    if (b->isExploded || !b->isActiveAndEnabled()) continue;
-    Vector2 screen;
-    const Vector3 pos = b->transform()->position();
-    if (!AimPoint(muzzle, pos, screen)) {
-      if (std::getenv("BOTDBG") && engine::Time::frameCount() % 30 == 0) {
-        engine::Camera* c = engine::Camera::main();
-        Vector3 s = c->WorldToScreenPoint(pos);
-        engine::Log::InfoF("BOTDBG   reject {} at {:.2f},{:.2f},{:.2f} direct screen {:.0f},{:.0f},{:.1f} muzzle {:.2f},{:.2f},{:.2f} cam {:.2f},{:.2f},{:.2f} fwd {:.2f},{:.2f},{:.2f}", b->gameObject()->name(), pos.x,pos.y,pos.z, s.x,s.y,s.z, muzzle.x,muzzle.y,muzzle.z, c->transform()->position().x, c->transform()->position().y, c->transform()->position().z, c->transform()->forward().x, c->transform()->forward().y, c->transform()->forward().z);
+// --- Watching the balloons ------------------------------------------------------------------------
+
+void AutoPlayer::Observe() {
+  const int64_t frame = engine::Time::frameCount();
+  const double now = engine::Time::time();
+  auto see = [&](const engine::GameObject& object) {
+    Track& t = _tracks[object.GetInstanceID()];
+    if (t.count == Track::kSize) {
+      for (int i = 1; i < Track::kSize; ++i) {
+        t.pos[i - 1] = t.pos[i];
+        t.time[i - 1] = t.time[i];
       }
-      continue;
+      --t.count;
     }
-    Enemy* enemy = b->_enemy.Get();
-    const Vector3 anchor = enemy ? enemy->transform()->position() : pos;
-    const float enemyDistance = (anchor - boxPos).Magnitude();
-    if (enemyDistance < bestEnemy - 0.01f || (enemyDistance <= bestEnemy + 0.01f && pos.y < bestHeight)) {
-      best = b;
-      bestEnemy = enemyDistance;
-      bestHeight = pos.y;
+    t.pos[t.count] = object.transform()->position();
+    t.time[t.count] = now;
+    ++t.count;
+    t.seenFrame = frame;
+  };
+  for (Balloon* b : engine::GameObject::FindObjectsOfType<Balloon>())
+    if (!b->isExploded && b->isActiveAndEnabled()) see(*b->gameObject());
+  for (Enemy* e : engine::GameObject::FindObjectsOfType<Enemy>())
+    if (RoleOf(e) == Role::Walker)
+      if (engine::Rigidbody* spine = e->_bodySpine.Get()) see(*spine->gameObject());
+  std::erase_if(_tracks, [frame](const auto& entry) { return entry.second.seenFrame != frame; });
+  std::erase_if(_inFlight, [now](const auto& entry) { return entry.second <= now; });
+}
+
+Vector3 AutoPlayer::Velocity(const engine::GameObject& object) const {
+  auto it = _tracks.find(object.GetInstanceID());
+  if (it == _tracks.end() || it->second.count < 2) return Vector3(0, 0, 0);
+  const Track& t = it->second;
+  const double span = t.time[t.count - 1] - t.time[0];
+  if (span <= 0) return Vector3(0, 0, 0);
+  return (t.pos[t.count - 1] - t.pos[0]) * static_cast<float>(1.0 / span);
+}
+
+// --- Choosing and shooting ------------------------------------------------------------------------
+
+std::optional<AutoPlayer::Shot> AutoPlayer::Plan(const Manager& manager, engine::GameObject& object) const {
+  const engine::Camera* camera = CameraOf(manager);
+  if (!camera || !manager.muzzleTransform) return std::nullopt;
+  const Vector3 seen = object.transform()->position();
+  const Vector3 velocity = Velocity(object);
+  const float speedPerAimUnit = SpeedPerAimUnit(manager);
+  // The gun fires on the next frame; then the bullet flies. Lead the balloon by both.
+  const float frame = engine::Time::deltaTime();
+  Vector3 muzzle = manager.muzzleTransform->position();
+  Vector3 target = seen;
+  float lead = frame;
+  std::optional<Vector2> screen;
+  for (int round = 0; round < kAimRounds; ++round) {
+    screen = AimPoint(*camera, muzzle, target);
+    if (!screen) return std::nullopt;
+    const Vector3 aim = camera->ScreenToWorldPoint({screen->x, screen->y, kAimDepth});
+    muzzle = MuzzleAfterTurn(manager, aim);
+    const float speed = aim.Magnitude() * speedPerAimUnit;
+    if (speed <= 0) return std::nullopt;
+    lead = frame + (target - muzzle).Magnitude() / speed;
+    target = seen + velocity * lead;
+  }
+  screen = AimPoint(*camera, muzzle, target);
+  if (!screen || !Fires(manager, *screen)) return std::nullopt;
+  return Shot{&object, *screen, engine::Time::time() + lead};
+}
+
+std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) const {
+  const engine::GameObject* boxObject = engine::GameObject::Find("Box_Player");
+  const Vector3 box = boxObject ? boxObject->transform()->position() : Vector3(0, 0, 0);
+  const engine::Camera* camera = CameraOf(manager);
+  const Vector3 eye = camera ? camera->transform()->position() : Vector3(0, 0, 0);
+  const double now = engine::Time::time();
+  auto inFlight = [&](const engine::GameObject& object) {
+    auto it = _inFlight.find(object.GetInstanceID());
+    return it != _inFlight.end() && it->second > now;
+  };
+
+  // Lower is better: not already shot at, the figure's role, which figure, then which of its parts.
+  struct Candidate {
+    std::tuple<bool, int, float, int> key;
+    engine::GameObject* object;
+  };
+  std::vector<Candidate> candidates;
+  auto add = [&](engine::GameObject& object, Role role, float figure, int part, bool canWait) {
+    candidates.push_back({{canWait && inFlight(object), static_cast<int>(role), figure, part}, &object});
+  };
+  for (Enemy* e : engine::GameObject::FindObjectsOfType<Enemy>()) {
+    if (!e->isActiveAndEnabled() || e->IsDestroyRequested() || !e->_bodySpine) continue;
+    const Role role = RoleOf(e);
+    const Vector3 spine = e->_bodySpine->transform()->position();
+    const float toBox = GroundDistance(spine, box);
+    const Balloon* head = BalloonOn(*e, false);
+    const Balloon* body = BalloonOn(*e, true);
+    for (const auto& ref : e->_balloonBodys) {
+      Balloon* b = ref.Get();
+      if (!b || b->isExploded || !b->isActiveAndEnabled()) continue;
+      switch (role) {
+        case Role::Walker:
+          // Head first, then the body balloon brings it down where it stands. Without its head
+          // balloon in reach, the body balloon alone stops it (it floats off on the head balloon).
+          if (b == head && body) add(*b->gameObject(), role, toBox, 0, true);
+          else if (b == body && !head) add(*b->gameObject(), role, toBox, 0, false);
+          else if (b == body && toBox <= kCloseWalker) add(*b->gameObject(), role, toBox, 2, false);
+          else if (b != head && b != body) add(*b->gameObject(), role, toBox, 4, true);
+          break;
+        case Role::Floating:
+          add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
+          break;
+        case Role::Waiting:
+          // The head now, the body once the head is gone: never the body first, which would send
+          // it floating off (perhaps out of reach) before its turn.
+          if (b == head) add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
+          else if (b == body && !head) add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
+          else if (b != body) add(*b->gameObject(), role, (spine - eye).Magnitude(), 2, true);
+          break;
+      }
+    }
+    // A walker whose head balloon is out of reach is knocked back by hitting the figure itself, until
+    // it is (or until it comes too close for that).
+    if (role == Role::Walker && body) {
+      const bool headShotFlying = head && inFlight(*head->gameObject());
+      candidates.push_back({{headShotFlying, static_cast<int>(role), toBox, 1}, e->_bodySpine->gameObject()});
     }
   }
-  return best;
+  // Balloons of no figure (a boss's) are plain targets.
+  for (Balloon* b : engine::GameObject::FindObjectsOfType<Balloon>())
+    if (!b->isExploded && b->isActiveAndEnabled() && !b->_enemy)
+      add(*b->gameObject(), Role::Floating, (b->transform()->position() - eye).Magnitude(), 0, true);
+
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  for (const Candidate& c : candidates)
+    if (std::optional<Shot> shot = Plan(manager, *c.object)) return shot;
+  return std::nullopt;
+}
+
+void AutoPlayer::Fire(const Shot& shot, bool press) {
+  engine::InputScript::SetPointer(shot.screen, true);
+  _pointer = shot.screen;
+  if (press) {
+    _down = true;
+    _framesHeld = 0;
+  }
+  _inFlight[shot.object->GetInstanceID()] = shot.arrival + kPopWait;
+  ++_stats.shots;
+}
+
+void AutoPlayer::Release() {
+  if (!_down) return;
+  engine::InputScript::SetPointer(_pointer, false);
+  _down = false;
+  _framesHeld = 0;
 }
 
 int AutoPlayer::TapInterval() const {
-  switch (Manager::gun_type) {
-    case GunType::AK: return tapIntervalAuto;
-    case GunType::SHOTGUN: return tapIntervalShotgun;
-    default: return tapIntervalSingle;
-  }
+  return Manager::gun_type == GunType::SHOTGUN ? tapIntervalShotgun : tapIntervalSingle;
 }
 
 void AutoPlayer::TrackLevel() {
@@ -131,49 +347,33 @@ void AutoPlayer::TrackLevel() {
   _resetting = resetting;
 }
 
-static engine::Ref<Balloon> g_dbgTarget;
 void AutoPlayer::Update() {
   TrackLevel();
-  static bool dbg = std::getenv("BOTDBG") != nullptr;
-  if (dbg) {
-    Manager* m = Manager::Instance.Get();
-    BulletManager* bm = m ? m->_bulletManager.Get() : nullptr;
-    if (bm) {
-      static engine::Ref<Balloon> tgt[512]; static float mind[512]; static bool live[512]; static Vector3 hitAt[512];
-      const auto& bs = bm->bullets();
-      for (size_t i = 0; i < bs.size() && i < 512; ++i) { Bullet* b = bs[i].Get(); if (!b) continue;
-        bool act = !b->CanUse();
-        if (act && b->lifeTime() > 2.5f - 1.5f * engine::Time::deltaTime()) { tgt[i] = g_dbgTarget; mind[i] = 1e9f; live[i] = true; }
-        if (act && live[i] && tgt[i]) { float d = (b->transform()->position() - tgt[i]->transform()->position()).Magnitude(); if (d < mind[i]) { mind[i] = d; hitAt[i] = b->transform()->position(); } }
-        if (!act && live[i]) { live[i] = false; engine::Log::InfoF("BOTDBG bullet {} target {} closest {:.2f} at {:.2f},{:.2f},{:.2f} life {:.2f}", i, tgt[i] ? tgt[i]->gameObject()->name() : std::string("gone"), mind[i], hitAt[i].x, hitAt[i].y, hitAt[i].z, b->lifeTime()); }
-      }
-    }
-    if (engine::Time::frameCount() % 30 == 0) {
-      int enemies = 0; std::string es;
-      for (Enemy* e : engine::GameObject::FindObjectsOfType<Enemy>()) { ++enemies; auto p = e->_bodySpine ? e->_bodySpine->transform()->position() : Vector3(); es += fmt::format(" [{:.1f},{:.1f},{:.1f} st{} det{} bal{}]", p.x,p.y,p.z, (int)e->_cur_state, e->isDetached, e->_balloonBodys.size()); }
-      engine::Log::InfoF("BOTDBG f{} t{:.2f} paused{} enemies{}{} gun{}", engine::Time::frameCount(), engine::Time::time(), m ? m->isPaused() : -1, enemies, es, (int)Manager::gun_type);
-    }
-  }
-  ++_framesSinceTap;
-  if (_down) {  // a tap is one frame down, then up
-    engine::InputScript::SetPointer(Vector2(0, 0), false);
-    _down = false;
+  Observe();
+  Manager* manager = Manager::Instance.Get();
+  if (!manager || manager->isPaused() || engine::Time::timeScale() == 0.0f) {
+    Release();
     return;
   }
-  Manager* manager = Manager::Instance.Get();
-  if (!manager || manager->isPaused() || _framesSinceTap < TapInterval()) return;
-  Balloon* target = PickTarget();
-  if (!target) { if (dbg && engine::Time::frameCount()%30==0) engine::Log::Info("BOTDBG no target"); return; }
-  if (dbg) {
-    g_dbgTarget = target;
-    auto p = target->transform()->position();
-    engine::Log::InfoF("BOTDBG shoot f{} target {} part {} at {:.2f},{:.2f},{:.2f}", engine::Time::frameCount(), target->gameObject()->name(), (int)target->BodyPart, p.x,p.y,p.z);
+  ++_framesSinceTap;
+  if (Manager::gun_type == GunType::AK) {
+    // Held down: aim before each shot the gun will fire, and let go when nothing is worth a shot.
+    if (_down && ++_framesHeld % kAutoShotEvery != 0) return;
+    std::optional<Shot> shot = ChooseShot(*manager);
+    if (!shot) {
+      Release();
+      return;
+    }
+    Fire(*shot, !_down);
+    return;
   }
-  Vector2 screen;
-  const Vector3 muzzle = manager->muzzleTransform ? manager->muzzleTransform->position() : Vector3(0, 0, 0);
-  if (!AimPoint(muzzle, target->transform()->position(), screen)) return;
-  engine::InputScript::SetPointer(screen, true);
-  _down = true;
+  if (_down) {  // a tap is one frame down, then up
+    Release();
+    return;
+  }
+  if (_framesSinceTap < TapInterval()) return;
+  std::optional<Shot> shot = ChooseShot(*manager);
+  if (!shot) return;
+  Fire(*shot, true);
   _framesSinceTap = 0;
-  ++_stats.shots;
 }

@@ -1,32 +1,55 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <map>
+#include <optional>
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"
 #include "game/combat/BalloonBodyPart.h"
 
-class Balloon;
+class Manager;
 
-// A bot that plays through the same input path as a person: it picks a balloon, works out where on
-// the screen to touch so that the shot (which leaves the muzzle parallel to the camera ray through
-// the touch) passes through it, and taps there. Used by `drumlin --autoplay` and the benchmarks.
+namespace engine {
+class Camera;
+class GameObject;
+}  // namespace engine
+
+// A bot that plays through the same input path as a person: it looks at the balloons on the
+// screen, picks one the way a decent player would, works out where to touch so that the shot hits
+// it, and taps there (or, with an automatic gun, holds and drags). It knows only what a player sees:
+// where the balloons and figures are and how they move, which figure walks toward the gun and which
+// floats away, where the HUD buttons sit, the gun's firing rhythm. Used by `drumlin --autoplay` and
+// the benchmarks.
+//
+// Aiming. The gun turns toward the touch and fires from its muzzle along the camera ray through the
+// touch, so the shot flies parallel to that ray, not along it. The bot picks the touch whose ray is
+// parallel to the line from the muzzle (where it will be once the gun has turned) to where the
+// target will be when the bullet arrives. Near the gun that line is steep, and a figure's upper
+// balloons can lie beyond the top of the screen for every touch.
+//
+// Choosing. The walking figure comes first: its head balloon, then its body balloon, which takes
+// every other balloon with it and so brings the figure down where it stands. While its head balloon
+// is out of reach, shots at the figure itself knock it back until it is. Only a walker too close for
+// that is stopped by its body balloon alone: it then floats off on its head balloon, which is shot
+// next. Figures floating off come next, then the waiting ones, head balloon first, so that one body
+// shot brings each down once its turn comes. A balloon already shot at waits until that shot has had
+// time to land, except a walker's body balloon.
 class AutoPlayer : public engine::Behaviour {
  public:
   struct Stats {
     int levelsWon = 0;
     int levelsLost = 0;
-    int64_t shots = 0;  // touch-downs that reached the gun
+    int64_t shots = 0;  // shots the gun fired at the bot's touch (taps, and automatic shots while held)
     int64_t pops = 0;   // balloons popped, by anyone
   };
   // Called once per finished level: its number, won or lost, and the game time it took.
   std::function<void(int level, bool won, double seconds)> onLevelFinished;
 
-  // Frames between two touch-downs, per gun family (the shotgun needs time to recharge).
-  int tapIntervalAuto = 6;
+  // Frames between two touch-downs of the tap guns, about what a quick thumb manages; the shotgun
+  // waits for a few pellets to recharge. The automatic gun is held instead.
+  int tapIntervalSingle = 8;
   int tapIntervalShotgun = 24;
-  int tapIntervalSingle = 9;
 
   const Stats& stats() const { return _stats; }
 
@@ -34,20 +57,52 @@ class AutoPlayer : public engine::Behaviour {
   void OnDisable() override;
   void Update() override;
 
-  // The screen point to touch so that a shot from `muzzle` flies through `target`; false when the
-  // target is behind the muzzle or off the screen.
-  static bool AimPoint(const engine::Vector3& muzzle, const engine::Vector3& target, engine::Vector2& screen);
+  // The screen point to touch so that a bullet leaving `muzzle` flies through `target`: the camera
+  // ray through it is parallel to muzzle → target. Nothing when no such ray exists (the target is
+  // not in front of the muzzle as seen along the camera's view). The point may lie off the screen.
+  static std::optional<engine::Vector2> AimPoint(const engine::Camera& camera, engine::Vector3 muzzle,
+                                                 engine::Vector3 target);
+  // The same for the gun in `manager`'s hands, which turns toward the touch before it fires and so
+  // moves its muzzle.
+  static std::optional<engine::Vector2> AimPoint(const Manager& manager, engine::Vector3 target);
+  // Where the muzzle stands once the gun has turned toward the world point `aim`.
+  static engine::Vector3 MuzzleAfterTurn(const Manager& manager, engine::Vector3 aim);
+  // Whether a touch at `screen` fires: on the screen, a finger's width clear of the HUD buttons over
+  // which touches do not shoot.
+  static bool Fires(const Manager& manager, engine::Vector2 screen);
 
  private:
-  Balloon* PickTarget() const;
+  struct Shot {
+    engine::GameObject* object = nullptr;  // a balloon, or a part of a walking figure
+    engine::Vector2 screen;
+    double arrival = 0;  // game time at which the bullet should reach it
+  };
+  struct Track {  // where a target was seen over the last frames
+    static constexpr int kSize = 5;
+    engine::Vector3 pos[kSize];
+    double time[kSize] = {};
+    int count = 0;
+    int64_t seenFrame = 0;
+  };
+
   void TrackLevel();
+  void Observe();
+  engine::Vector3 Velocity(const engine::GameObject& object) const;
+  std::optional<Shot> Plan(const Manager& manager, engine::GameObject& object) const;
+  std::optional<Shot> ChooseShot(const Manager& manager) const;
+  void Fire(const Shot& shot, bool press);
+  void Release();
   void OnBalloonExplode(int instanceID, BalloonBodyPart part);
   int TapInterval() const;
 
   Stats _stats;
   bool _subscribed = false;
   bool _down = false;
+  engine::Vector2 _pointer;
   int _framesSinceTap = 1 << 20;
+  int _framesHeld = 0;
+  std::map<int, Track> _tracks;     // by object id: balloons, and the walkers' spines
+  std::map<int, double> _inFlight;  // object id → game time until which the last shot at it may still land
   int _level = -1;
   double _levelStart = 0;
   int _sessionWins = -1;

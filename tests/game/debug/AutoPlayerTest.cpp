@@ -1,0 +1,223 @@
+#include "game/debug/AutoPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputScript.h"
+#include "engine/prefs/KeyValueStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/BulletManager.h"
+#include "game/combat/GunManager.h"
+#include "game/combat/LevelBoss.h"
+#include "game/core/EventDispatcher.h"
+#include "game/gameflow/LevelMapManager.h"
+#include "game/gameflow/Manager.h"
+#include "game/playerdata/GunName.h"
+#include "game/playerdata/UserData.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// The main scene, loaded whole from a fresh store, as `drumlin --autoplay` plays it.
+class AutoPlayerTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    KeyValueStore::Instance().DeleteAll();
+    Resources::ClearCache();
+    Manager::sessionLevel = 0;
+    Manager::level_number = 0;
+    Manager::is_boss_mode = false;
+    Manager::gun_type = GunType::AK;
+    LevelBoss::health_level = 0;
+    LevelBoss::max_health_level = 0;
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    KeyValueStore::Instance().DeleteAll();
+    Resources::ClearCache();
+  }
+
+  void Load(int storedLevel = 0) {
+    if (storedLevel > 0) UserData::SetCurrentLevel(storedLevel);
+    SceneManager::LoadScene("Drumlin");
+    manager = Manager::Instance.Get();
+    ASSERT_TRUE(manager);
+  }
+  void Equip(GunName gun) {
+    EventDispatcher::Instance()->PostEvent(EventID::SelectNewGun, GunManager::Instance()->GetGunIdByGunName(gun));
+    ASSERT_EQ(manager->current_gun_name, gun);
+  }
+  AutoPlayer* StartBot() {
+    AutoPlayer* bot = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    bot->onLevelFinished = [this](int level, bool won, double seconds) { finished.push_back({level, won, seconds}); };
+    return bot;
+  }
+  // Runs frames until a level ends or `seconds` of game time have gone by.
+  void PlayFor(double seconds) {
+    const double until = Time::time() + seconds;
+    while (finished.empty() && Time::time() < until) Frames(1);
+  }
+  Bullet* NewestBullet() const {
+    Bullet* newest = nullptr;
+    for (const auto& ref : manager->_bulletManager->bullets())
+      if (Bullet* b = ref.Get(); b && !b->CanUse() && (!newest || b->lifeTime() > newest->lifeTime())) newest = b;
+    return newest;
+  }
+
+  struct Finished {
+    int level;
+    bool won;
+    double seconds;
+  };
+  std::vector<Finished> finished;
+  Manager* manager = nullptr;
+};
+
+// Distance from `p` to the segment a–b.
+float DistanceToSegment(Vector3 p, Vector3 a, Vector3 b) {
+  const Vector3 ab = b - a;
+  const float len2 = ab.SqrMagnitude();
+  const float t = len2 > 0 ? std::clamp(Vector3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return (a + ab * t - p).Magnitude();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Playing
+
+// Level 1 in every firing family: the pistol and the grenade launcher tap, the shotgun taps slower,
+// the automatic gun is held and dragged. A level lasts a few seconds; 30 s of game time is a loose
+// bound that a bot firing in the wrong place, or not at all, never meets.
+class AutoPlayerGunTest : public AutoPlayerTest, public testing::WithParamInterface<GunName> {};
+
+TEST_P(AutoPlayerGunTest, WinsLevelOneWithoutALoss) {
+  Load();
+  Frames(1);
+  Equip(GetParam());
+  AutoPlayer* bot = StartBot();
+  PlayFor(30.0);
+  ASSERT_EQ(finished.size(), 1u) << "no level ended within 30 s of game time";
+  EXPECT_EQ(finished[0].level, 1);
+  EXPECT_TRUE(finished[0].won);
+  EXPECT_EQ(bot->stats().levelsWon, 1);
+  EXPECT_EQ(bot->stats().levelsLost, 0);
+  EXPECT_GT(bot->stats().shots, 0);
+  EXPECT_EQ(manager->current_gun_name, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, AutoPlayerGunTest,
+                         testing::Values(GunName::PISTON1, GunName::SMG3, GunName::SHOTGUN1, GunName::LAUNCHER1),
+                         [](const testing::TestParamInfo<GunName>& gun) { return ToString(gun.param); });
+
+// A few levels further on, with more and heavier figures, the bot still clears each level it meets.
+TEST_F(AutoPlayerTest, ClearsLevelsSixToNineInARow) {
+  Load(6);
+  Frames(1);
+  AutoPlayer* bot = StartBot();
+  for (int level = 6; level <= 9; ++level) {
+    SCOPED_TRACE(level);
+    finished.clear();
+    PlayFor(60.0);
+    ASSERT_EQ(finished.size(), 1u) << "level " << level << " did not end within 60 s of game time";
+    EXPECT_EQ(finished[0].level, level);
+    EXPECT_TRUE(finished[0].won);
+  }
+  EXPECT_EQ(bot->stats().levelsLost, 0);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Aiming
+
+// A touch at the computed point, through the real input path, sends the gun's bullet through the
+// target: the gun turns first (moving its muzzle) and the bullet flies parallel to the camera ray.
+// Targets all over the view, near and far; the level's map and figures are switched off so that the
+// bullets fly free.
+TEST_F(AutoPlayerTest, AimPointSendsTheBulletThroughTheTarget) {
+  Load();
+  Frames(2);
+  for (Transform* map : manager->_mapManager->transform()->children()) map->gameObject()->SetActive(false);
+  const Camera* camera = manager->mainCamera.Get();
+  ASSERT_TRUE(camera);
+  struct Case {
+    Vector2 viewport;  // where the target appears, as a share of the screen
+    float depth;       // and how far in front of the camera
+  };
+  const Case cases[] = {{{0.5f, 0.3f}, 6.0f},   {{0.1f, 0.45f}, 10.0f}, {{0.75f, 0.35f}, 14.0f},
+                        {{0.6f, 0.75f}, 25.0f}, {{0.35f, 0.5f}, 40.0f}, {{0.7f, 0.6f}, 15.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "viewport " << c.viewport.x << "," << c.viewport.y << " depth " << c.depth);
+    Frames(30);  // bullets of the previous case out of the way; the camera has moved on meanwhile
+    const Vector3 target = camera->ViewportToWorldPoint({c.viewport.x, c.viewport.y, c.depth});
+    const std::optional<Vector2> screen = AutoPlayer::AimPoint(*manager, target);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(AutoPlayer::Fires(*manager, *screen)) << "touch at " << screen->x << "," << screen->y;
+    InputScript::SetPointer(*screen, true);
+    Frames(1);
+    InputScript::SetPointer(*screen, false);
+    Bullet* bullet = NewestBullet();
+    ASSERT_TRUE(bullet);
+    ASSERT_GT(bullet->lifeTime(), 2.4f) << "no fresh bullet";
+    float closest = std::numeric_limits<float>::max();
+    Vector3 last = bullet->transform()->position();
+    for (int f = 0; f < 90 && !bullet->CanUse(); ++f) {
+      Frames(1);
+      const Vector3 now = bullet->transform()->position();
+      closest = std::min(closest, DistanceToSegment(target, last, now));
+      last = now;
+    }
+    EXPECT_LT(closest, 0.02f);
+  }
+}
+
+// Without the gun's turn the muzzle would be taken where it stands: the computed point differs, by
+// more than a balloon's width at these distances, from the point for a muzzle that stays put.
+TEST_F(AutoPlayerTest, AimPointAllowsForTheMuzzleMovingAsTheGunTurns) {
+  Load();
+  Frames(2);
+  const Camera* camera = manager->mainCamera.Get();
+  const Vector3 target = camera->ViewportToWorldPoint({0.15f, 0.8f, 8.0f});
+  const std::optional<Vector2> turned = AutoPlayer::AimPoint(*manager, target);
+  const std::optional<Vector2> still = AutoPlayer::AimPoint(*camera, manager->muzzleTransform->position(), target);
+  ASSERT_TRUE(turned && still);
+  const Vector3 muzzle = AutoPlayer::MuzzleAfterTurn(*manager, camera->ScreenToWorldPoint({turned->x, turned->y, 100}));
+  const std::optional<Vector2> again = AutoPlayer::AimPoint(*camera, muzzle, target);
+  ASSERT_TRUE(again);
+  EXPECT_LT((*again - *turned).Magnitude(), 0.5f);  // settled: the turned muzzle aims at the same point
+  EXPECT_GT((*still - *turned).Magnitude(), 5.0f);
+}
+
+// Touches over the HUD buttons (shown or hidden: the gun ignores both) and off the screen never fire.
+TEST_F(AutoPlayerTest, FiresOnlyOnTheOpenScreen) {
+  Load();
+  Frames(1);
+  auto centre = [](const Ref<RectTransform>& button) {
+    const Rect r = RectTransformUtility::ScreenRect(button.Get());
+    return Vector2(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  auto corner = [](const Ref<RectTransform>& button) {
+    const Rect r = RectTransformUtility::ScreenRect(button.Get());
+    return Vector2(r.x - 2, r.y - 2);  // just outside, within a finger's width
+  };
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  EXPECT_TRUE(AutoPlayer::Fires(*manager, {w / 2, h / 2}));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_weaponMenuButton)));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_settingButton)));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_replayButton)));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, corner(manager->_settingButton)));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, {w / 2, h + 10}));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, {-1, h / 2}));
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, {w / 2, 2}));
+}
+
+}  // namespace
