@@ -74,19 +74,32 @@ void StopGame() {
 int LiveEnemies() { return static_cast<int>(GameObject::FindObjectsOfType<Enemy>().size()); }
 
 // Runs the benchmark's frames, calling `beforeFrame` ahead of each, and reports the counters.
-template <class F>
-void MeasureFrames(benchmark::State& state, F&& beforeFrame) {
+// Only frames for which `counts` holds at their start enter the statistics (the normal level
+// counts frames while enemies are alive, leaving out the level-complete wait and the next build).
+template <class F, class C>
+void MeasureFrames(benchmark::State& state, F&& beforeFrame, C&& counts) {
   std::vector<double> frameNs;
   frameNs.reserve(static_cast<size_t>(state.max_iterations));
-  gPhysicsNs = 0;
-  const uint64_t allocsBefore = bench::Allocations();
+  double physicsNs = 0, allocs = 0;
   for (auto _ : state) {
     beforeFrame();
+    const bool count = counts();
+    const double physicsBefore = gPhysicsNs;
+    const uint64_t allocsBefore = bench::Allocations();
     const auto t0 = Clock::now();
     Engine::RunFrames(1);
-    frameNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    if (!count) continue;
+    frameNs.push_back(ns);
+    physicsNs += gPhysicsNs - physicsBefore;
+    allocs += static_cast<double>(bench::Allocations() - allocsBefore);
   }
-  const double allocs = static_cast<double>(bench::Allocations() - allocsBefore);
+  if (frameNs.empty()) {
+    state.SkipWithError("no frame was measured");
+    return;
+  }
+  gPhysicsNs = physicsNs;
+  state.counters["frames_measured"] = static_cast<double>(frameNs.size());
   std::vector<double> sorted = frameNs;
   std::sort(sorted.begin(), sorted.end());
   const double n = static_cast<double>(sorted.size());
@@ -109,7 +122,7 @@ void BM_NormalLevelPlayedByBot(benchmark::State& state) {
   state.counters["enemies"] = LiveEnemies();
   GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
   Engine::RunFrames(kWarmupFrames);
-  MeasureFrames(state, [] {});
+  MeasureFrames(state, [] {}, [] { return LiveEnemies() > 0; });
   StopGame();
 }
 
@@ -135,7 +148,7 @@ void BM_ThreeHundredBulletsInFlight(benchmark::State& state) {
     fire();
     Engine::RunFrames(1);
   }
-  MeasureFrames(state, fire);
+  MeasureFrames(state, fire, [] { return true; });
   StopGame();
 }
 
@@ -148,7 +161,7 @@ void BM_EveryBodyBalloonPoppedInOneFrame(benchmark::State& state) {
     popped = true;
     for (Balloon* b : GameObject::FindObjectsOfType<Balloon>())
       if (b->BodyPart == BalloonBodyPart::Body && !b->isExploded) b->ExplodeAnim();
-  });
+  }, [] { return true; });
   StopGame();
 }
 
