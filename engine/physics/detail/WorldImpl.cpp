@@ -157,15 +157,15 @@ BodyRecord* WorldImpl::FindBodyFor(Collider* c) const {
 
 void WorldImpl::ResolvePending() {
   if (_pending.empty()) return;
-  std::vector<ColliderRecord*> pending;
-  pending.swap(_pending);
-  for (ColliderRecord* c : pending) {
+  _resolving.swap(_pending);
+  for (ColliderRecord* c : _resolving) {
     c->pending = false;
     if (BodyRecord* b = FindBodyFor(c->component))
       AttachToBody(*c, *b);
     else
       MakeStatic(*c);
   }
+  _resolving.clear();
 }
 
 void WorldImpl::AttachToBody(ColliderRecord& c, BodyRecord& b) {

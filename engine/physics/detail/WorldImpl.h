@@ -238,6 +238,7 @@ class WorldImpl {
   std::vector<std::unique_ptr<ColliderRecord>> _colliders;
   std::vector<std::unique_ptr<JointRecord>> _joints;
   std::vector<ColliderRecord*> _pending;
+  std::vector<ColliderRecord*> _resolving;  // swapped with _pending, so both keep their storage
 
   // Contact pairs: the pairs touching after the last step, sorted, and this step's finds.
   struct PairKey {
