@@ -1,0 +1,333 @@
+#include "game/combat/Boss.h"
+
+#include <string>
+
+#include "engine/content/Registry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/combat/Balloon.h"
+#include "game/combat/BalloonEffectManager.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/HealthBar.h"
+#include "game/combat/RocketManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/ExtensionClass.h"
+#include "game/gameflow/CameraManager.h"
+#include "game/gameflow/Manager.h"
+
+namespace {
+
+constexpr std::string_view kStandAlone = "StandAloneBalloon";
+constexpr std::string_view kRing = "_BalloonRing";
+constexpr std::string_view kPelvisRing = "pelvis_BalloonRing";
+constexpr std::string_view kDecoration = "dau_boss";
+
+bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+bool EndsWith(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void RaiseBossOnHit() {
+  if (EventManager* events = EventManager::Instance().Get()) events->onBossOnHit();
+}
+
+engine::Color MeshColor(engine::MeshRenderer& mesh) {
+  if (auto material = mesh.material()) return material->GetColor(engine::Material::BaseColorId());
+  return engine::Color(0, 0, 0, 0);
+}
+
+void HideAllRockets() {
+  if (engine::GameObject* go = engine::GameObject::Find("RocketManager"))
+    if (RocketManager* rockets = go->GetComponent<RocketManager>()) rockets->HideAllRocket();
+}
+
+// Every transform under `root`, `root` included, in hierarchy order. Kept as references: parts may
+// go while a pass waits between pops.
+void Collect(engine::Transform* t, std::vector<engine::Ref<engine::Transform>>& out) {
+  out.emplace_back(t);
+  for (engine::Transform* child : t->children()) Collect(child, out);
+}
+
+// A balloon that a boss pass popped counts as popped: the closing cascade skips it.
+void MarkBalloonPopped(engine::GameObject& part) {
+  if (Balloon* balloon = part.GetComponent<Balloon>()) balloon->isExploded = true;
+}
+
+void PopBalloonsUnder(Boss& boss) {
+  engine::GameObject* root = boss._bossRoot.Get();
+  if (!root) return;
+  for (Balloon* b : root->GetComponentsInChildren<Balloon>(true))
+    if (!b->isExploded) b->ExplodeAnim();
+}
+
+// Pops one boss part: the effect at once, then after the pass's pause the part goes and costs health.
+engine::Coroutine PopPart(engine::Ref<engine::Collider> part, float pause) {
+  engine::Collider* p = part.Get();
+  if (!p) co_return;
+  engine::Ref<engine::MeshRenderer> mesh(p->gameObject()->GetComponentInChildren<engine::MeshRenderer>());
+  if (engine::MeshRenderer* m = mesh.Get())
+    if (BalloonEffectManager::instance)
+      BalloonEffectManager::instance->Play(p->transform()->position(), MeshColor(*m), false, 0.0f);
+  co_await ExtensionClass::GetWaitForSeconds(pause);
+  engine::MeshRenderer* m = mesh.Get();
+  p = part.Get();
+  if (!m || !p) co_return;
+  m->SetEnabled(false);
+  if (Boss* boss = engine::GameObject::FindObjectOfType<Boss>()) boss->LowerHealth();
+  RaiseBossOnHit();
+  p->SetEnabled(false);
+  MarkBalloonPopped(*p->gameObject());
+}
+
+void HideDecoration(engine::Transform& t) {
+  if (StartsWith(t.gameObject()->name(), kDecoration)) t.gameObject()->SetActive(false);
+}
+
+engine::Collider* EnabledCollider(engine::Transform& t) {
+  engine::Collider* c = t.gameObject()->GetComponent<engine::Collider>();
+  return c && c->enabled() ? c : nullptr;
+}
+
+// The closing cascade, run on the bullet: whatever balloons are left pop after a moment.
+engine::Coroutine BossDieAnim() {
+  engine::Ref<Boss> boss(engine::GameObject::FindObjectOfType<Boss>());
+  co_await ExtensionClass::GetWaitForSeconds(Boss::kCascadeDelay);
+  if (Boss* b = boss.Get()) PopBalloonsUnder(*b);
+  RaiseBossOnHit();
+}
+
+// Boss mode's bullet contact: pops the part shot (and, for a ring, everything under it); the pelvis
+// ring ends the fight.
+engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
+  engine::Ref<Bullet> bullet(&bulletIn);
+  engine::Ref<Boss> boss(engine::GameObject::FindObjectOfType<Boss>());
+  engine::Ref<engine::Collider> hit(contact.collider);
+  if (!hit) co_return;
+  const std::string hitName = hit->gameObject()->name();
+  if (!Boss::IsBossPart(hitName)) co_return;
+  const bool ring = EndsWith(hitName, kRing);
+  const bool pelvis = EndsWith(hitName, kPelvisRing);
+
+  if (pelvis) {
+    engine::Log::Info("boss die 1");
+    if (Boss* b = boss.Get()) {
+      b->health_level = 0;
+      b->HideHealthBar();
+    }
+    HideAllRockets();
+    bulletIn.StartCoroutine(BossDieAnim());
+  }
+
+  engine::Rigidbody* body = hit->attachedRigidbody();
+  engine::GameObject* target = body ? body->gameObject() : hit->gameObject();
+  std::vector<engine::Ref<engine::Transform>> parts;
+  Collect(target->transform(), parts);
+
+  for (auto& ref : parts) {
+    engine::Transform* t = ref.Get();
+    if (!t) continue;
+    HideDecoration(*t);
+    if (engine::Collider* c = EnabledCollider(*t); c && StartsWith(t->gameObject()->name(), kStandAlone))
+      {
+      Bullet* b = bullet.Get();
+      if (!b) co_return;
+      co_await b->StartCoroutine(PopPart(engine::Ref<engine::Collider>(c), Boss::kStandAlonePause));
+    }
+  }
+  for (auto& ref : parts) {
+    engine::Transform* t = ref.Get();
+    if (!t) continue;
+    HideDecoration(*t);
+    if (!ring) continue;
+    if (engine::Collider* c = EnabledCollider(*t)) {
+      Bullet* b = bullet.Get();
+      if (!b) co_return;
+      co_await b->StartCoroutine(PopPart(engine::Ref<engine::Collider>(c), Boss::kRingPause));
+    }
+  }
+
+  if (engine::Collider* c = hit.Get()) {
+    engine::GameObject* object = c->gameObject();
+    engine::MeshRenderer* mesh = object->GetComponentInChildren<engine::MeshRenderer>();
+    if (mesh && BalloonEffectManager::instance)
+      BalloonEffectManager::instance->Play(object->transform()->position(), MeshColor(*mesh), false, 0.0f);
+    c->SetEnabled(false);
+    MarkBalloonPopped(*object);
+    if (mesh && mesh->isVisible()) {
+      if (Boss* b = boss.Get()) b->LowerHealth();
+      RaiseBossOnHit();
+      mesh->SetEnabled(false);
+    }
+  }
+
+  if (!pelvis) {
+    if (Bullet* b = bullet.Get()) b->Disable();
+    co_return;
+  }
+  if (Boss* b = boss.Get()) {
+    b->health_level = 0;
+    RaiseBossOnHit();
+    b->HideHealthBar();
+    PopBalloonsUnder(*b);
+  }
+  co_await ExtensionClass::GetWaitForSeconds(Boss::kCascadeDelay);
+  if (Bullet* b = bullet.Get()) {
+    b->StartCoroutine(BossDieAnim());
+    b->Disable();
+  }
+}
+
+engine::Registrar reg([] {
+  engine::RegisterComponent<Boss>("Boss")
+      .Field("_bossRoot", &Boss::_bossRoot)
+      .Field("health_level", &Boss::health_level)
+      .Field("_spine", &Boss::_spine)
+      .Field("_HealthBar", &Boss::_HealthBar)
+      .Field("rocketSourceList", &Boss::rocketSourceList)
+      .Field("_rocketMat", &Boss::_rocketMat);
+  Bullet::SetBossHitRoutine(&BossBallOnHit);
+});
+
+}  // namespace
+
+bool Boss::IsBossPart(const std::string& name) { return StartsWith(name, kStandAlone) || EndsWith(name, kRing); }
+
+void Boss::LowerHealth() {
+  if (health_level > kHealthFloor) --health_level;
+}
+
+void Boss::Awake() {
+  SetHealth();
+  if (EventManager* events = EventManager::Instance().Get()) {
+    events->BossOnHit.Add(this, &Boss::CheckHealthOnHitCallback);
+    _subscribed = true;
+  }
+  _cam = engine::GameObject::FindObjectOfType<CameraManager>();
+  if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
+  _manager = Manager::Instance;
+}
+
+void Boss::SetHealth() {
+  if (engine::GameObject* root = _bossRoot.Get()) {
+    for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>())
+      if (IsBossPart(c->gameObject()->name())) ++health_level;
+  } else {
+    engine::Log::ErrorF("Boss \"{}\": _bossRoot is not set; the boss has no parts", gameObject()->name());
+  }
+  max_health_level = health_level;
+  if (HealthBar* bar = _HealthBar.Get()) {
+    bar->SetMaxHealth(max_health_level);
+    bar->SetHealth(health_level);
+  }
+}
+
+void Boss::OnEnable() {
+  auto* bus = EventDispatcher::Instance();
+  bus->RegisterListener(EventID::Pause, this, &Boss::PauseBoss);
+  bus->RegisterListener(EventID::MiniBalloonExplode, this, &Boss::TakeDamage);
+  bus->RegisterListener(EventID::DestroyBoss, this, &Boss::OnDestroyBoss);
+}
+
+void Boss::OnDisable() {
+  auto* bus = EventDispatcher::Instance();
+  bus->RemoveListener(EventID::Pause, this, &Boss::PauseBoss);
+  bus->RemoveListener(EventID::MiniBalloonExplode, this, &Boss::TakeDamage);
+  bus->RemoveListener(EventID::DestroyBoss, this, &Boss::OnDestroyBoss);
+}
+
+void Boss::OnDestroy() {
+  if (!_subscribed) return;
+  _subscribed = false;
+  if (EventManager* events = EventManager::Instance().Get()) events->BossOnHit.Remove(this, &Boss::CheckHealthOnHitCallback);
+}
+
+void Boss::Start() {
+  delayPerRocket = kRocketPace;
+  bossDie = false;
+  if (CameraManager* cam = _cam.Get()) cam->spine_boss = _spine;
+  if (RocketManager* rockets = _rocketManager.Get()) rockets->ResetAllRocketPosition(RandomLaunchPoint());
+  co = StartCoroutine(SingleRocket());
+  isLowHealth = false;
+}
+
+engine::Vector3 Boss::RandomLaunchPoint() const {
+  if (rocketSourceList.empty()) {
+    engine::Log::ErrorF("Boss \"{}\": rocketSourceList is empty; rockets start at the boss", gameObject()->name());
+    return transform()->position();
+  }
+  const engine::Transform* source = rocketSourceList[static_cast<size_t>(
+      engine::Random::Range(0, static_cast<int>(rocketSourceList.size())))].Get();
+  return source ? source->position() : transform()->position();
+}
+
+void Boss::LaunchOne() {
+  const int mulFactor = engine::Random::Range(1, 3) == 1 ? 1 : -1;
+  if (RocketManager* rockets = _rocketManager.Get()) rockets->LaunchRocket(mulFactor, RandomLaunchPoint(), _rocketMat);
+}
+
+engine::Coroutine Boss::SingleRocket() {
+  for (;;) {
+    co_await ExtensionClass::GetWaitForSeconds(delayPerRocket);
+    if (!pause) LaunchOne();
+    if (!Manager::is_boss_mode || bossDie) co_return;
+  }
+}
+
+void Boss::StopSingleRockets() {
+  if (co.IsValid()) StopCoroutine(co);
+  co = {};
+}
+
+void Boss::Update() {
+  if (pause || !isLowHealth) return;
+  if (delayPerGroupRocket < 0.0f && !bossDie) {
+    const int n = engine::Random::Range(1, 3);
+    for (int i = 0; i < n; ++i) LaunchOne();
+    delayPerGroupRocket = static_cast<float>(engine::Random::Range(3, 5));
+  } else {
+    delayPerGroupRocket -= engine::Time::deltaTime();
+  }
+}
+
+void Boss::PauseBoss(const EventParam& param) {
+  if (const bool* value = std::any_cast<bool>(&param)) pause = *value;
+}
+
+void Boss::OnDestroyBoss(const EventParam&) {}
+
+void Boss::HideHealthBar() {
+  if (HealthBar* bar = _HealthBar.Get()) bar->gameObject()->SetActive(false);
+  StopSingleRockets();
+}
+
+void Boss::CheckHealthOnHitCallback() {
+  if (HealthBar* bar = _HealthBar.Get()) bar->SetHealth(health_level);
+  if (health_level <= 0 && !bossDie) StartDeath();
+  if (static_cast<float>(health_level) < static_cast<float>(max_health_level) / 2.0f) isLowHealth = true;
+}
+
+void Boss::TakeDamage(const EventParam&) {
+  health_level -= kMiniBalloonDamage;
+  if (HealthBar* bar = _HealthBar.Get()) bar->SetHealth(health_level);
+  if (health_level <= 0 && !bossDie) {
+    health_level = 0;
+    StartDeath();
+  }
+  if (static_cast<float>(health_level) < static_cast<float>(max_health_level) / 2.0f) isLowHealth = true;
+}
+
+void Boss::StartDeath() {
+  bossDie = true;
+  StopSingleRockets();
+  _deathCO = StartCoroutine(DestroyBossAnim());
+}
+
+engine::Coroutine Boss::DestroyBossAnim() {
+  co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
+  if (engine::GameObject* root = _bossRoot.Get()) root->SetActive(false);
+  if (Manager* manager = _manager.Get()) manager->LoadNextLevel();
+  else engine::Log::Error("Boss: no game controller in the scene; the next level cannot load");
+}
