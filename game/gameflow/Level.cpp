@@ -92,21 +92,10 @@ void Level::OnDestroy() {
 }
 
 Enemy* Level::LookAtNearestEnemy(engine::Transform* camTransform) {
-  _enemies.clear();
-  for (Enemy* e : GetComponentsInChildren<Enemy>())
-    if (LevelMapManager::IsLive(e)) _enemies.emplace_back(e);
-  if (_enemies.empty()) return nullptr;
   const engine::Vector3 from = camTransform ? camTransform->position() : transform()->position();
-  size_t best = 0;
-  float bestDistance = engine::Vector3::Distance(_enemies[0]->transform()->position(), from);
-  for (size_t i = 1; i < _enemies.size(); ++i) {
-    const float d = engine::Vector3::Distance(_enemies[i]->transform()->position(), from);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = i;
-    }
-  }
-  Enemy* nearest = _enemies[best].Get();
+  const int best = LevelMapManager::FindNearestLive(*this, from, _enemies);
+  if (best < 0) return nullptr;
+  Enemy* nearest = _enemies[static_cast<size_t>(best)].Get();
   _nearestEnemy = nearest;
   if (engine::GameObject* rig = engine::GameObject::Find("CameraManager"))
     if (auto* cam = rig->GetComponent<CameraManager>()) cam->setNearestEnemy(nearest);

@@ -270,23 +270,29 @@ void LevelMapManager::StartBanner(bool isBoss) {
   if (ShowBanner) ShowBanner(isBoss, currentEnemyNumber, isRight);
 }
 
-Enemy* LevelMapManager::LookAtNearestEnemy(engine::Transform* camTransform) {
-  _enemies.clear();
-  for (Enemy* e : GetComponentsInChildren<Enemy>())
-    if (IsLive(e)) _enemies.emplace_back(e);
-  if (_enemies.empty()) return nullptr;
-
-  const engine::Vector3 from = camTransform ? camTransform->position() : transform()->position();
+int LevelMapManager::FindNearestLive(const engine::Component& root, engine::Vector3 from,
+                                     std::vector<engine::Ref<Enemy>>& enemies) {
+  enemies.clear();
+  for (Enemy* e : root.GetComponentsInChildren<Enemy>())
+    if (IsLive(e)) enemies.emplace_back(e);
+  if (enemies.empty()) return -1;
   size_t best = 0;
-  float bestDistance = engine::Vector3::Distance(_enemies[0]->transform()->position(), from);
-  for (size_t i = 1; i < _enemies.size(); ++i) {
-    const float d = engine::Vector3::Distance(_enemies[i]->transform()->position(), from);
+  float bestDistance = engine::Vector3::Distance(enemies[0]->transform()->position(), from);
+  for (size_t i = 1; i < enemies.size(); ++i) {
+    const float d = engine::Vector3::Distance(enemies[i]->transform()->position(), from);
     if (d < bestDistance) {
       bestDistance = d;
       best = i;
     }
   }
-  Enemy* nearest = _enemies[best].Get();
+  return static_cast<int>(best);
+}
+
+Enemy* LevelMapManager::LookAtNearestEnemy(engine::Transform* camTransform) {
+  const engine::Vector3 from = camTransform ? camTransform->position() : transform()->position();
+  const int best = FindNearestLive(*this, from, _enemies);
+  if (best < 0) return nullptr;
+  Enemy* nearest = _enemies[static_cast<size_t>(best)].Get();
   _nearestEnemy = nearest;
   if (_camManager) _camManager->setNearestEnemy(nearest);
   nearest->MoveState();

@@ -82,6 +82,10 @@ class LevelMapManager : public engine::Behaviour {
 
   // Live: enabled, active, and neither it nor anything above it on its way out.
   static bool IsLive(const Enemy* enemy);
+  // Fills `enemies` with the live enemies under `root` in hierarchy order and answers the index of
+  // the one nearest `from` (ties go to the earlier one), or -1 when there is none.
+  static int FindNearestLive(const engine::Component& root, engine::Vector3 from,
+                             std::vector<engine::Ref<Enemy>>& enemies);
 
  private:
   // Loads the record of level n, logging "Setup map {0}".
