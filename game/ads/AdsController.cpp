@@ -13,6 +13,14 @@ engine::Registrar reg([] { engine::RegisterComponent<AdsController>("AdsControll
 
 }  // namespace
 
+std::string ToString(RewardedPositionType position) {
+  switch (position) {
+    case RewardedPositionType::None: return "None";
+    case RewardedPositionType::UnlockGun: return "UnlockGun";
+  }
+  return std::to_string(static_cast<int32_t>(position));
+}
+
 void AdsController::Awake() {
   if (Instances && Instances.Get() != this) {
     SetEnabled(false);
@@ -53,4 +61,41 @@ void AdsController::OnInterstitialFail(const std::string& source) {
 
 void AdsController::InvokeEventLater(std::function<void()> action) {
   engine::MainThreadDispatcher::PostAfter(kCallbackDelaySeconds, std::move(action));
+}
+
+void AdsController::ShowRewardedVideo(std::function<void(bool)> rewardedClosedAction,
+                                      RewardedPositionType positionType) {
+  ShowRewardedVideo([] {}, std::move(rewardedClosedAction), positionType);
+}
+
+void AdsController::ShowRewardedVideo(std::function<void()> rewardedShowFailedAction,
+                                      std::function<void(bool)> rewardedClosedAction,
+                                      RewardedPositionType positionType) {
+  engine::Log::Info("Show Rewarded Video in Ads Controller");
+  currentRewardPosition = positionType;
+  onInterstitialClosed = nullptr;
+  onInterstitialShowFailed = nullptr;
+  onRewardedClosed = std::move(rewardedClosedAction);
+  onRewaredShowFailed = std::move(rewardedShowFailedAction);
+  // No network is in use before the networks start: there is no video to show.
+  OnRewardedAdsFail("AdsController_First Network No Ad");
+}
+
+void AdsController::OnRewardedAdsClose(const std::string& source, bool gotRewarded) {
+  engine::Log::Info("OnRewardedAdsClose " + source + " gotRewarded " + (gotRewarded ? "True" : "False"));
+  // As with interstitials, the outcome belongs to the request pending now.
+  std::function<void(bool)> closed = std::exchange(onRewardedClosed, nullptr);
+  onRewaredShowFailed = nullptr;
+  InvokeEventLater([closed = std::move(closed), gotRewarded] {
+    if (closed) closed(gotRewarded);
+  });
+}
+
+void AdsController::OnRewardedAdsFail(const std::string& error) {
+  engine::Log::Info("OnRewardedAdsFail " + error);
+  std::function<void()> failed = std::exchange(onRewaredShowFailed, nullptr);
+  onRewardedClosed = nullptr;
+  InvokeEventLater([failed = std::move(failed)] {
+    if (failed) failed();
+  });
 }

@@ -1,0 +1,180 @@
+#include "game/weapons/NewWeaponButton.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/Registry.h"
+#include "engine/core/Transform.h"
+#include "game/ads/AdsController.h"
+#include "game/playerdata/PlayerProfile.h"
+#include "game/weapons/NewWeaponShopManager.h"
+
+namespace {
+
+engine::Registrar reg([] {
+  engine::RegisterComponent<NewWeaponButton>("NewWeaponButton")
+      .Field("_select", &NewWeaponButton::_select)
+      .Field("_notSelect", &NewWeaponButton::_notSelect)
+      .Field("_notShow", &NewWeaponButton::_notShow)
+      .Field("whiteSelect", &NewWeaponButton::whiteSelect)
+      .Field("blackSelect", &NewWeaponButton::blackSelect)
+      .Field("whiteNotSelect", &NewWeaponButton::whiteNotSelect)
+      .Field("blackNotSelect", &NewWeaponButton::blackNotSelect)
+      .Field("_skinIconImage", &NewWeaponButton::_skinIconImage)
+      .Field("_button", &NewWeaponButton::_button)
+      .Field("unlockTxt", &NewWeaponButton::unlockTxt)
+      .Field("_foreverGun", &NewWeaponButton::_foreverGun)
+      .Field("_turnRemainingImage", &NewWeaponButton::_turnRemainingImage);
+  engine::RegisterUIAction("NewWeaponButton.OnclickAdsButton", &NewWeaponButton::OnclickAdsButton);
+});
+
+constexpr int kFirstGun = 0;
+
+void SetShown(const engine::Ref<engine::Image>& image, bool shown) {
+  if (engine::Image* i = image.Get()) i->gameObject()->SetActive(shown);
+}
+
+void PostVideoNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Video not available"); }
+
+}  // namespace
+
+void NewWeaponButton::OnEnable() {
+  EventDispatcher::Instance()->RegisterListener(EventID::SelectNewGun, this, &NewWeaponButton::UpdateUIButton);
+}
+
+void NewWeaponButton::OnDisable() {
+  EventDispatcher::Instance()->RemoveListener(EventID::SelectNewGun, this, &NewWeaponButton::UpdateUIButton);
+}
+
+void NewWeaponButton::Init(int id, NewWeaponShopManager* manager, const Gun& gun, WeaponButtonState state,
+                           bool reward, int levelUnlock) {
+  _buttonId = id;
+  _manager = manager;
+  currentGun = gun;
+  if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = gun.icon;
+  gunReward = reward;
+  if (engine::Button* button = _button.Get()) {
+    button->onClick.RemoveAllListeners();
+    button->onClick.AddListener(this, [this] { WeaponButtonOnClick(); });
+  }
+  _buttonState = state;
+  UpdateButtonState(state);
+  if (levelUnlock != -1 && unlockTxt) unlockTxt->text = fmt::format("Unlock after Level {}", levelUnlock);
+}
+
+void NewWeaponButton::WeaponButtonOnClick() {
+  if (_buttonState != WeaponButtonState::NotSelected) return;
+  if (NewWeaponShopManager* shop = _manager.Get()) shop->SetID(_buttonId, gunReward);
+  SetSelect();
+}
+
+void NewWeaponButton::UpdateUIButton(const EventParam& param) {
+  // The first gun stays as the shop draws it.
+  if (_buttonId == kFirstGun) return;
+  const int id = std::any_cast<int>(param);
+  if (id == _buttonId) {
+    SetSelect();
+    return;
+  }
+  if (!gunReward) {
+    SetNotSelect();
+    return;
+  }
+  NewWeaponShopManager* shop = _manager.Get();
+  if (shop && shop->IsOwnedRewardGun(currentGun.gunName))
+    SetNotSelect();
+  else
+    SetLock();
+}
+
+bool NewWeaponButton::IsLit() const { return gunReward || _buttonId == PlayerProfile::CurrentGunID(); }
+
+void NewWeaponButton::ApplyLook(bool selected) {
+  const bool lit = IsLit();
+  if (_notShow) _notShow->SetActive(false);
+  SetShown(_select, selected);
+  SetShown(_notSelect, !selected);
+  if (unlockTxt) unlockTxt->gameObject()->SetActive(false);
+  if (engine::Image* frame = (selected ? _select : _notSelect).Get())
+    frame->sprite = selected ? (lit ? whiteSelect : blackSelect) : (lit ? whiteNotSelect : blackNotSelect);
+  if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = lit ? currentGun.icon : currentGun.blackIcon;
+}
+
+void NewWeaponButton::SetLock() {
+  // The first gun is always usable.
+  if (_buttonId == kFirstGun) return;
+  _buttonState = WeaponButtonState::Lock;
+  isUnlockAds = false;
+  if (_notShow) _notShow->SetActive(true);
+  SetShown(_select, false);
+  SetShown(_notSelect, false);
+  if (unlockTxt) unlockTxt->gameObject()->SetActive(true);
+  if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = currentGun.blackIcon;
+}
+
+void NewWeaponButton::SetSelect() {
+  _buttonState = WeaponButtonState::Selected;
+  ApplyLook(true);
+}
+
+void NewWeaponButton::SetNotSelect() {
+  _buttonState = WeaponButtonState::NotSelected;
+  ApplyLook(false);
+}
+
+void NewWeaponButton::UpdateButtonState(WeaponButtonState newState) {
+  switch (newState) {
+    case WeaponButtonState::Lock: SetLock(); break;
+    case WeaponButtonState::Selected: SetSelect(); break;
+    case WeaponButtonState::NotSelected: SetNotSelect(); break;
+  }
+}
+
+void NewWeaponButton::OnclickAdsButton() { PlayAds(); }
+
+void NewWeaponButton::PlayAds() {
+  AdsController* ads = AdsController::Instances.Get();
+  if (!ads) {
+    PostVideoNotAvailable();
+    return;
+  }
+  engine::Ref<NewWeaponButton> self(this);
+  ads->ShowRewardedVideo(&PostVideoNotAvailable,
+                         [self](bool rewarded) {
+                           if (!rewarded) {
+                             PostVideoNotAvailable();
+                             return;
+                           }
+                           if (NewWeaponButton* button = self.Get()) button->UnlockGunAds();
+                         },
+                         RewardedPositionType::UnlockGun);
+}
+
+void NewWeaponButton::UnlockGunAds() { isUnlockAds = true; }
+
+void NewWeaponButton::ShowSelectBorder(bool show) {
+  if (_notShow) _notShow->SetActive(!show);
+  SetShown(_select, !show);
+  SetShown(_notSelect, show);
+}
+
+void NewWeaponButton::SetForeverGun(bool notForever) {
+  if (_foreverGun) _foreverGun->SetActive(!notForever);
+}
+
+void NewWeaponButton::SetTurnRemainingAdsGun(int turnAmount) {
+  _turnRemainingAmount = turnAmount;
+  UpdateTextRemainingTurn();
+}
+
+void NewWeaponButton::UpdateTextRemainingTurn() {
+  engine::Image* image = _turnRemainingImage.Get();
+  if (!image) return;
+  engine::Transform* t = image->gameObject()->transform();
+  for (int i = 0; i < t->childCount(); ++i) {
+    if (engine::Text* label = t->GetChild(i)->gameObject()->GetComponent<engine::Text>()) {
+      label->text = _turnRemainingAmount > 1 ? fmt::format("{} Turns", _turnRemainingAmount)
+                                             : fmt::format("{} Turn", _turnRemainingAmount);
+      return;
+    }
+  }
+}
