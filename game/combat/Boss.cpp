@@ -1,5 +1,6 @@
 #include "game/combat/Boss.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/content/Registry.h"
@@ -12,6 +13,7 @@
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/HealthBar.h"
+#include "game/combat/MiniBalloon.h"
 #include "game/combat/RocketManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
@@ -183,6 +185,7 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
 engine::Registrar reg([] {
   engine::RegisterComponent<Boss>("Boss")
       .Field("_bossRoot", &Boss::_bossRoot)
+      .Field("NewBoss", &Boss::NewBoss)
       .Field("health_level", &Boss::health_level)
       .Field("_spine", &Boss::_spine)
       .Field("_HealthBar", &Boss::_HealthBar)
@@ -200,7 +203,10 @@ void Boss::LowerHealth() {
 }
 
 void Boss::Awake() {
+  // Installed again by every boss: the bullet keeps one routine for the whole process.
+  Bullet::SetBossHitRoutine(&BossBallOnHit);
   SetHealth();
+  HideHudBar();
   if (EventManager* events = EventManager::Instance().Get()) {
     events->BossOnHit.Add(this, &Boss::CheckHealthOnHitCallback);
     _subscribed = true;
@@ -211,17 +217,26 @@ void Boss::Awake() {
 }
 
 void Boss::SetHealth() {
-  if (engine::GameObject* root = _bossRoot.Get()) {
+  engine::GameObject* root = _bossRoot.Get();
+  if (!root) engine::Log::ErrorF("Boss \"{}\": _bossRoot is not set; the boss has no parts", gameObject()->name());
+  if (NewBoss) {
+    health_level = static_cast<int>(GetComponentsInChildren<MiniBalloon>().size());
+    engine::Log::WarningF("health_level: {}", health_level);
+  } else if (root) {
     for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>())
       if (IsBossPart(c->gameObject()->name())) ++health_level;
-  } else {
-    engine::Log::ErrorF("Boss \"{}\": _bossRoot is not set; the boss has no parts", gameObject()->name());
   }
   max_health_level = health_level;
   if (HealthBar* bar = _HealthBar.Get()) {
     bar->SetMaxHealth(max_health_level);
     bar->SetHealth(health_level);
   }
+}
+
+// The boss shows its own bar; the HUD's boss bar follows the level boss controller only.
+void Boss::HideHudBar() {
+  if (Manager* manager = Manager::Instance.Get())
+    if (HealthBar* hud = manager->_HealthBar.Get(); hud && hud != _HealthBar.Get()) hud->gameObject()->SetActive(false);
 }
 
 void Boss::OnEnable() {
@@ -310,12 +325,10 @@ void Boss::CheckHealthOnHitCallback() {
 }
 
 void Boss::TakeDamage(const EventParam&) {
-  health_level -= kMiniBalloonDamage;
+  // The closing cascade keeps popping after the fatal pop: health stays at 0 rather than going below.
+  health_level = std::max(health_level - kMiniBalloonDamage, 0);
   if (HealthBar* bar = _HealthBar.Get()) bar->SetHealth(health_level);
-  if (health_level <= 0 && !bossDie) {
-    health_level = 0;
-    StartDeath();
-  }
+  if (health_level <= 0 && !bossDie) StartDeath();
   if (static_cast<float>(health_level) < static_cast<float>(max_health_level) / 2.0f) isLowHealth = true;
 }
 
@@ -326,8 +339,28 @@ void Boss::StartDeath() {
 }
 
 engine::Coroutine Boss::DestroyBossAnim() {
+  if (NewBoss) {
+    HideAllRockets();
+    co_await StartCoroutine(PopMiniBalloons());
+  }
   co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
   if (engine::GameObject* root = _bossRoot.Get()) root->SetActive(false);
   if (Manager* manager = _manager.Get()) manager->LoadNextLevel();
   else engine::Log::Error("Boss: no game controller in the scene; the next level cannot load");
+}
+
+// The small balloons left, in hierarchy order, one every 0.01 s. Taken as references: a pop's news may
+// reach code that removes balloons while the cascade waits.
+engine::Coroutine Boss::PopMiniBalloons() {
+  std::vector<engine::Ref<MiniBalloon>> balloons;
+  for (MiniBalloon* b : GetComponentsInChildren<MiniBalloon>()) balloons.emplace_back(b);
+  int popped = 0;
+  for (auto& ref : balloons) {
+    if (popped >= kCascadeMax) break;
+    MiniBalloon* b = ref.Get();
+    if (!b || !b->enabled() || b->isExploded) continue;
+    b->ExplodeAnim();
+    ++popped;
+    co_await ExtensionClass::GetWaitForSeconds(kCascadePause);
+  }
 }

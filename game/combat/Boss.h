@@ -17,11 +17,17 @@ class HealthBar;
 class Manager;
 class RocketManager;
 
-// The boss of every fifth level: a large figure covered with balloon parts. Parts are found by name:
-// "StandAloneBalloon…" (a single part) and "…_BalloonRing" (a ring of balloons) count one health point
-// each; the "pelvis_BalloonRing" is the kill shot; "dau_boss…" decorations hide when their part is shot.
-// Shots below 20 health no longer hurt, so the fight ends only through the pelvis ring. Bullets hand
-// their contacts to the boss hit routine installed from Boss.cpp.
+// The boss of every fifth level, of one of two kinds.
+//
+// The classic boss is covered with balloon parts, found by name: "StandAloneBalloon…" (a single part)
+// and "…_BalloonRing" (a ring of balloons) count one health point each; the "pelvis_BalloonRing" is the
+// kill shot; "dau_boss…" decorations hide when their part is shot. Shots below 20 health no longer
+// hurt, so the fight ends only through the pelvis ring. Bullets hand their contacts to the boss hit
+// routine installed from Boss.cpp.
+//
+// The new boss (`NewBoss`) is built from small balloons (MiniBalloon), which pop on their own when a
+// bullet touches them; each pop costs 3 health points and its health starts at the number of small
+// balloons. At 0 the rest pop in a quick cascade before the figure goes.
 class Boss : public engine::Behaviour {
  public:
   static constexpr int kHealthFloor = 20;
@@ -31,10 +37,13 @@ class Boss : public engine::Behaviour {
   static constexpr float kRingPause = 0.001f;
   static constexpr int kMiniBalloonDamage = 3;
   static constexpr float kRocketPace = 3.0f;
+  static constexpr float kCascadePause = 0.01f;  // new boss: between two pops of the closing cascade
+  static constexpr int kCascadeMax = 301;         // new boss: small balloons the closing cascade pops
 
   // --- Authored -------------------------------------------------------------------------------
   engine::Ref<engine::GameObject> _bossRoot;  // hidden when the boss dies
-  int health_level = 0;                        // added to by the parts counted at creation
+  bool NewBoss = false;                        // built from small balloons
+  int health_level = 0;  // classic boss: added to by the parts counted at creation
   engine::Ref<engine::Rigidbody> _spine;       // the camera follows it
   engine::Ref<HealthBar> _HealthBar;
   std::vector<engine::Ref<engine::Transform>> rocketSourceList;  // launch points
@@ -70,6 +79,8 @@ class Boss : public engine::Behaviour {
   void SetHealth();
   void StartDeath();
   engine::Coroutine DestroyBossAnim();
+  engine::Coroutine PopMiniBalloons();
+  void HideHudBar();
   engine::Coroutine SingleRocket();
   void StopSingleRockets();
   // One rocket from a random launch point, mirrored at random.

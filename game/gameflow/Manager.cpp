@@ -20,6 +20,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/audio/AudioString.h"
 #include "game/combat/AlertFX.h"
+#include "game/combat/Boss.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/GunData.h"
 #include "game/combat/GunManager.h"
@@ -344,6 +345,9 @@ void Manager::ShowMainCanvas(bool show) {
 void Manager::CheckHealthOnHitCallback() {
   HealthBar* bar = _HealthBar.Get();
   if (!bar) return;
+  // The bar follows the level boss controller. A boss of the other kind shows its own bar and hid
+  // this one: the class-wide health is not its health.
+  if (engine::GameObject::FindObjectOfType<Boss>()) return;
   bar->SetMaxHealth(LevelBoss::max_health_level);
   bar->SetHealth(LevelBoss::health_level);
 }

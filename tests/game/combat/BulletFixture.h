@@ -47,6 +47,7 @@ class CombatTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     Manager::is_boss_mode = false;
+    _savedBossHitRoutine = Bullet::GetBossHitRoutine();
     events = engine::GameObject::Create("EventManager")->AddComponent<EventManager>();
     auto combat = engine::Resources::Load<engine::Template>("Scene/Combat");
     ASSERT_TRUE(combat);
@@ -61,9 +62,11 @@ class CombatTest : public testing_support::EngineTest {
   }
   void TearDown() override {
     Manager::is_boss_mode = false;
-    Bullet::SetBossHitRoutine(nullptr);
+    // Tests may install their own routine; later tests in the process expect the boss's one back.
+    Bullet::SetBossHitRoutine(_savedBossHitRoutine);
     EngineTest::TearDown();
   }
+  Bullet::BossHitRoutine _savedBossHitRoutine = nullptr;
 
   // A shot from the muzzle toward `target`, as the game controller fires it; answers the bullet that
   // took off (the one flying now that was not before).
