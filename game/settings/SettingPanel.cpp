@@ -5,6 +5,9 @@
 #include "engine/content/Registry.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/device/DesktopUrlOpener.h"
+#include "engine/settings/Settings.h"
+#include "engine/ui/UIAction.h"
 #include "game/ads/AdsController.h"
 #include "game/core/EventDispatcher.h"
 #include "game/playerdata/UserData.h"
@@ -14,6 +17,8 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<SettingPanel>("SettingPanel")
+      .Field("privacyButton", &SettingPanel::privacyButton)
+      .Field("termsButton", &SettingPanel::termsButton)
       .Field("settingPanel", &SettingPanel::settingPanel)
       .Field("rateSuccess", &SettingPanel::rateSuccess)
       .Field("starGroupTransform", &SettingPanel::starGroupTransform)
@@ -26,7 +31,16 @@ engine::Registrar reg([] {
       .Field("ratePanelButton", &SettingPanel::ratePanelButton)
       .Field("starGroup", &SettingPanel::starGroup)
       .Field("starYell", &SettingPanel::starYell)
-      .Field("starWhite", &SettingPanel::starWhite);
+      .Field("starWhite", &SettingPanel::starWhite)
+      .Field("vibrationToggle", &SettingPanel::vibrationToggle)
+      .Field("soundToggle", &SettingPanel::soundToggle)
+      .Field("vibraToggleBg", &SettingPanel::vibraToggleBg)
+      .Field("soundToggleBg", &SettingPanel::soundToggleBg)
+      .Field("toggleVibraOn", &SettingPanel::toggleVibraOn)
+      .Field("toggleVibraOff", &SettingPanel::toggleVibraOff)
+      .Field("toggleSoundOn", &SettingPanel::toggleSoundOn)
+      .Field("toggleSoundOff", &SettingPanel::toggleSoundOff);
+  engine::RegisterUIAction("SettingPanel.SetStar", &SettingPanel::SetStar);
 });
 
 constexpr int kFiveStars = 4;
@@ -55,18 +69,33 @@ void SettingPanel::Start() {
   const auto wire = [this](const engine::Ref<engine::Button>& button, void (SettingPanel::*handler)()) {
     engine::Button* b = button.Get();
     if (!b) return;
-    _wired.push_back({button, b->onClick.AddListener(this, [this, handler] { (this->*handler)(); })});
+    const engine::ListenerHandle handle = b->onClick.AddListener(this, [this, handler] { (this->*handler)(); });
+    _unwire.push_back([button, handle] {
+      if (engine::Button* live = button.Get()) live->onClick.RemoveListener(handle);
+    });
   };
+  const auto wireToggle = [this](const engine::Ref<engine::Toggle>& toggle, void (SettingPanel::*handler)(bool)) {
+    engine::Toggle* t = toggle.Get();
+    if (!t) return;
+    const engine::ListenerHandle handle =
+        t->onValueChanged.AddListener(this, [this, handler](bool on) { (this->*handler)(on); });
+    _unwire.push_back([toggle, handle] {
+      if (engine::Toggle* live = toggle.Get()) live->onValueChanged.RemoveListener(handle);
+    });
+  };
+  wire(privacyButton, &SettingPanel::PrivacyOnClick);
+  wire(termsButton, &SettingPanel::TermsOnClick);
   wire(closeButton, &SettingPanel::CloseOnClick);
   wire(closeRateButton, &SettingPanel::CloseRateOnClick);
+  wireToggle(vibrationToggle, &SettingPanel::VibraClick);
+  wireToggle(soundToggle, &SettingPanel::SoundClick);
   wire(rateUsButton, &SettingPanel::OnRateUsClick);
   wire(ratePanelButton, &SettingPanel::OpenRatePanel);
 }
 
 void SettingPanel::OnDestroy() {
-  for (Wired& w : _wired)
-    if (engine::Button* b = w.button.Get()) b->onClick.RemoveListener(w.handle);
-  _wired.clear();
+  for (const auto& unwire : _unwire) unwire();
+  _unwire.clear();
 }
 
 void SettingPanel::OnEnable() {
@@ -80,9 +109,35 @@ void SettingPanel::OnDisable() {
 }
 
 void SettingPanel::UpdateUI() {
+  const bool sound = UserData::SoundSetting();
+  const bool vibration = UserData::VibrationSetting();
+  // Showing the stored state is no change of it: the switches stay silent.
+  if (engine::Toggle* t = soundToggle.Get()) t->SetIsOnWithoutNotify(sound);
+  if (engine::Toggle* t = vibrationToggle.Get()) t->SetIsOnWithoutNotify(vibration);
+  UpdateUISound(sound);
+  UpdateUIVibra(vibration);
   SetStar(kFiveStars);
   Show(settingPanel, true);
   Show(rateSuccess, false);
+}
+
+void SettingPanel::UpdateUISound(bool isOn) {
+  if (engine::Image* bg = soundToggleBg.Get()) bg->sprite = isOn ? toggleSoundOn : toggleSoundOff;
+}
+
+void SettingPanel::UpdateUIVibra(bool isOn) {
+  if (engine::Image* bg = vibraToggleBg.Get()) bg->sprite = isOn ? toggleVibraOn : toggleVibraOff;
+}
+
+void SettingPanel::SoundClick(bool isOn) {
+  UserData::SetSoundSetting(isOn);
+  UpdateUISound(isOn);
+  EventDispatcher::Instance()->PostEvent(EventID::Mute, isOn);
+}
+
+void SettingPanel::VibraClick(bool isOn) {
+  UserData::SetVibrationSetting(isOn);
+  UpdateUIVibra(isOn);
 }
 
 void SettingPanel::SuggestRateUs(std::function<void()> closeSuggest) {
@@ -107,6 +162,12 @@ void SettingPanel::ShowRateSuccess(bool showRate) {
 }
 
 void SettingPanel::SetStar(int index) {
+  // Star indexes are authored with the stars' buttons; one outside the row would send a rating no
+  // player could give.
+  if (index < -1 || index > kFiveStars) {
+    engine::Log::ErrorF("SetStar: there is no star {} (the stars are 0 to {})", index, kFiveStars);
+    return;
+  }
   _currentRateIndex = index;
   for (size_t i = 0; i < starGroup.size(); ++i)
     if (engine::Image* star = starGroup[i].Get()) star->sprite = static_cast<int>(i) <= index ? starYell : starWhite;
@@ -118,7 +179,7 @@ void SettingPanel::OnRateUsClick() {
     GameAnalytics::LogRateUsShow(_currentRateIndex + 1);
     if (_currentRateIndex == kFiveStars) {
       engine::Log::Info(engine::Application::productName());
-      engine::Application::OpenURL("market://details?id=" + engine::Application::identifier());
+      engine::Application::OpenURL(std::string(kStorePrefix) + engine::Application::identifier());
       GameAnalytics::LogRateUs5Stars();
     }
   }
@@ -141,6 +202,25 @@ void SettingPanel::CloseRateOnClick() {
     // The continuation may have destroyed the panel with its scene.
     if ((panel = self.Get())) panel->CloseSelf();
   });
+}
+
+void SettingPanel::TermsOnClick() { OpenPage(kTermsUrlKey); }
+
+void SettingPanel::PrivacyOnClick() { OpenPage(kPrivacyUrlKey); }
+
+void SettingPanel::OpenPage(std::string_view key) {
+  const std::string url = engine::Settings::Get(key, "");
+  if (url.empty()) {
+    engine::Log::WarningF("No page to open: the setting \"{}\" ({}) is not set", key,
+                          engine::Settings::EnvironmentName(key));
+    return;
+  }
+  // Only web pages: an address from a settings file or the environment must not start anything else.
+  if (!engine::DesktopUrlOpener::IsBrowserAddress(url)) {
+    engine::Log::WarningF("No page to open: {} is not an http or https address", engine::Settings::SourceOf(key));
+    return;
+  }
+  engine::Application::OpenURL(url);
 }
 
 void SettingPanel::CloseSelf() { gameObject()->SetActive(false); }

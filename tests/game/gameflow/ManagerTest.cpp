@@ -230,6 +230,9 @@ TEST_F(ManagerTest, TheLevelBeforeABossTellsTheShareOfTheDayGoneBy) {
   Text* beat = manager->YouBeatText.Get();
   EXPECT_TRUE(beat->gameObject()->activeSelf());
   EXPECT_EQ(beat->text, fmt::format("You beat {:.2f}% of players today!", share));
+  // Level 4 offers a gun to try, which holds play until it is declined.
+  Frames(1);
+  manager->reward_object->CloseRewardWithInter();
   Seconds(2.1);
   EXPECT_EQ(Manager::level_number, 5);
   EXPECT_TRUE(Manager::is_boss_mode);
@@ -285,6 +288,8 @@ TEST_F(ManagerTest, TheTenthWinOfTheRunAsksForARatingAndGoesOnWhenItCloses) {
 
   panel->CloseRateOnClick();
   Seconds(0.2);
+  // Level 4 offers a gun to try, which holds play until it is declined.
+  manager->reward_object->CloseRewardWithInter();
   EXPECT_EQ(UserData::CurrentLevel(), 4);
   EXPECT_FALSE(panel->gameObject()->activeSelf());
   EXPECT_FALSE(manager->isPaused());
@@ -422,6 +427,10 @@ TEST_F(ManagerTest, TouchesOverAHudButtonDoNotShoot) {
   }
   EXPECT_EQ(Shots(), 0);
   EXPECT_EQ(mark->anchoredPosition, markAt);
+  // The holds clicked the shop and settings buttons: close what they opened.
+  shop->OnClickClose();
+  Frames(10);
+  manager->_settingPanel->gameObject()->SetActive(false);
 
   // Tests may move a button; its edges count as inside.
   RectTransform* setting = manager->_settingButton.Get();
