@@ -1,0 +1,173 @@
+#include "game/weapons/WeaponButton.h"
+
+#include <fmt/format.h>
+
+#include "engine/content/Registry.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/KeyValueStore.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdsController.h"
+#include "game/combat/GunManager.h"
+#include "game/core/EventDispatcher.h"
+#include "game/gameflow/Manager.h"
+#include "game/playerdata/GunPrefs.h"
+#include "game/services/SDKPlayerPrefs.h"
+#include "game/weapons/WeaponSelectManager.h"
+
+namespace {
+
+engine::Registrar reg([] {
+  engine::RegisterComponent<WeaponButton>("WeaponButton")
+      .Field("_select", &WeaponButton::_select)
+      .Field("_notSelect", &WeaponButton::_notSelect)
+      .Field("_notShow", &WeaponButton::_notShow)
+      .Field("_skinIconImage", &WeaponButton::_skinIconImage)
+      .Field("_button", &WeaponButton::_button)
+      .Field("_adsButtons", &WeaponButton::_adsButtons)
+      .Field("_foreverGun", &WeaponButton::_foreverGun)
+      .Field("_turnRemainingImage", &WeaponButton::_turnRemainingImage);
+});
+
+void Show(const engine::Ref<engine::GameObject>& object, bool show) {
+  if (engine::GameObject* go = object.Get()) go->SetActive(show);
+}
+
+void PostVideoNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Video not available"); }
+
+}  // namespace
+
+void WeaponButton::Init(int id, WeaponSelectManager* manager, const std::string& icon, WeaponButtonState state) {
+  _manager = manager;
+  _buttonId = id;
+  _icon = icon;
+  if (engine::Image* image = _skinIconImage.Get()) image->sprite = icon;
+  if (engine::Button* button = _button.Get()) button->onClick.AddListener(this, [this] { OnclickSkinButton(); });
+  for (auto& ads : _adsButtons)
+    if (engine::Button* button = ads.Get()) button->onClick.AddListener(this, [this] { OnclickAdsButton(); });
+
+  _buttonState = state;
+  if (manager && manager->_gunData && id >= 0 && id < static_cast<int>(manager->_gunData->guns.size()))
+    gunOnThisButton = manager->_gunData->guns[static_cast<size_t>(id)];
+  KEY_TURN_ADS = GunPrefs::GunAdsKey(gunOnThisButton.gunName);
+
+  // The weapon shop marks every gun the player does not own with -1 when it is first built; that
+  // marker is not turns bought with a video, so only a count of zero or more unlocks the button.
+  if (engine::KeyValueStore::Instance().HasKey(KEY_TURN_ADS) && SDKPlayerPrefs::GetInt(KEY_TURN_ADS, 0) >= 0) {
+    isUnlockAds = true;
+    EnableAdsButton(false);
+    _turnRemainingAmount = SDKPlayerPrefs::GetInt(KEY_TURN_ADS, 0);
+    SDKPlayerPrefs::SetInt(KEY_TURN_ADS, _turnRemainingAmount);
+    UpdateTextRemainingTurn();
+  }
+
+  GunPrefs fallback;
+  Manager* owner = Manager::Instance.Get();
+  const GunName saved = owner ? owner->GetCurrentGunFromPrefs() : fallback.GetCurrentGunFromPrefs();
+  if (gunOnThisButton.gunName == saved)
+    UpdateButtonState(WeaponButtonState::Selected);
+  else if (WeaponSelectManager::IsOwnedRewardGun(gunOnThisButton.gunName) || isUnlockAds)
+    UpdateButtonState(WeaponButtonState::NotSelected);
+  else
+    UpdateButtonState(WeaponButtonState::Lock);
+}
+
+void WeaponButton::OnclickSkinButton() {
+  switch (_buttonState) {
+    case WeaponButtonState::NotSelected:
+      EventDispatcher::Instance()->PostEvent(EventID::SelectNewGun, _buttonId);
+      break;
+    case WeaponButtonState::Lock:
+      PlayAds();
+      break;
+    case WeaponButtonState::Selected:
+      break;
+  }
+}
+
+void WeaponButton::OnclickAdsButton() { PlayAds(); }
+
+void WeaponButton::SetLock() {
+  _buttonState = WeaponButtonState::Lock;
+  Show(_notShow, true);
+  Show(_select, false);
+  Show(_notSelect, false);
+  isUnlockAds = false;
+  EnableAdsButton(true);
+  // Under the lock overlay the gun shows dark when it has a dark icon.
+  if (engine::Image* image = _skinIconImage.Get(); image && !gunOnThisButton.blackIcon.empty())
+    image->sprite = gunOnThisButton.blackIcon;
+}
+
+void WeaponButton::SetSelect() {
+  _buttonState = WeaponButtonState::Selected;
+  Show(_notShow, false);
+  Show(_select, true);
+  Show(_notSelect, false);
+  if (engine::Image* image = _skinIconImage.Get()) image->sprite = _icon;
+}
+
+void WeaponButton::SetNotSelect() {
+  _buttonState = WeaponButtonState::NotSelected;
+  Show(_notShow, false);
+  Show(_select, false);
+  Show(_notSelect, true);
+  if (engine::Image* image = _skinIconImage.Get()) image->sprite = _icon;
+}
+
+void WeaponButton::UpdateButtonState(WeaponButtonState newState) {
+  switch (newState) {
+    case WeaponButtonState::Lock: SetLock(); break;
+    case WeaponButtonState::Selected: SetSelect(); break;
+    case WeaponButtonState::NotSelected: SetNotSelect(); break;
+  }
+}
+
+void WeaponButton::PlayAds() {
+  AdsController* ads = AdsController::Instances.Get();
+  if (!ads) {
+    PostVideoNotAvailable();
+    return;
+  }
+  engine::Ref<WeaponButton> self(this);
+  ads->ShowRewardedVideo(PostVideoNotAvailable,
+                         [self](bool gotRewarded) {
+                           if (!gotRewarded) {
+                             PostVideoNotAvailable();
+                             return;
+                           }
+                           if (WeaponButton* button = self.Get()) button->UnlockGunAds();
+                         },
+                         RewardedPositionType::UnlockGun);
+}
+
+void WeaponButton::UnlockGunAds() {
+  isUnlockAds = true;
+  EnableAdsButton(false);
+  WeaponSelectManager* manager = _manager.Get();
+  SetTurnRemainingAdsGun(manager ? manager->turnForAdsGun : 0);
+  if (GunManager* guns = GunManager::Instance().Get()) guns->ChangeGun(_buttonId);
+  EventDispatcher::Instance()->PostEvent(EventID::SelectNewGun, _buttonId);
+}
+
+void WeaponButton::EnableAdsButton(bool unlock) {
+  if (engine::Image* image = _turnRemainingImage.Get()) image->gameObject()->SetActive(!unlock);
+  for (auto& ads : _adsButtons)
+    if (engine::Button* button = ads.Get()) button->gameObject()->SetActive(unlock);
+  if (unlock && !KEY_TURN_ADS.empty()) engine::KeyValueStore::Instance().DeleteKey(KEY_TURN_ADS);
+}
+
+void WeaponButton::SetTurnRemainingAdsGun(int turnAmount) {
+  _turnRemainingAmount = turnAmount;
+  SDKPlayerPrefs::SetInt(KEY_TURN_ADS, turnAmount);
+  UpdateTextRemainingTurn();
+}
+
+void WeaponButton::UpdateTextRemainingTurn() {
+  engine::Image* image = _turnRemainingImage.Get();
+  engine::Text* label = image ? image->GetComponentInChildren<engine::Text>(true) : nullptr;
+  if (!label) return;
+  label->text = _turnRemainingAmount > 1 ? fmt::format("{} Turns", _turnRemainingAmount)
+                                         : fmt::format("{} Turn", _turnRemainingAmount);
+}
+
+void WeaponButton::SetForeverGun(bool notForever) { Show(_foreverGun, !notForever); }
