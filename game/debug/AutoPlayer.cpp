@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/InputScript.h"
@@ -13,11 +14,17 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/Balloon.h"
+#include "game/combat/BalloonRocket.h"
+#include "game/combat/Boss.h"
+#include "game/combat/MiniBalloon.h"
+#include "game/combat/RocketManager.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/Enemy.h"
+#include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/Manager.h"
+#include "game/weapons/RewardSceneManager.h"
 
 using engine::Quaternion;
 using engine::Vector2;
@@ -37,12 +44,40 @@ constexpr int kAutoShotEvery = 4;
 constexpr double kPopWait = 0.12;
 // Aiming moves the muzzle and the muzzle moves the aim: a few rounds settle both.
 constexpr int kAimRounds = 3;
+// The field is scanned again this often, and at once when a level is built.
+constexpr int64_t kRescanFrames = 10;
+
+// Every component of type T in the loaded scenes, into `out` (raw, for this call), reusing its storage.
+template <class T>
+void CollectAll(std::vector<T*>& out) {
+  out.clear();
+  for (engine::Scene* s : engine::SceneManager::LoadedScenes())
+    for (engine::Transform* root : s->roots()) root->gameObject()->CollectInChildren(out, false);
+}
+
+template <class T>
+void Keep(const std::vector<T*>& found, std::vector<engine::Ref<T>>& kept) {
+  kept.clear();
+  for (T* t : found) kept.emplace_back(t);
+}
 
 // A walker nearer the player's box than this (across the ground) may be stopped by its body balloon
 // alone, while its head balloon is out of reach. Farther off it is knocked back instead: a figure
 // stopped that way floats off on its head balloon and, stopped this near the gun, may hang where no
 // touch can reach that balloon.
 constexpr float kCloseWalker = 6.0f;
+// Rockets rank before every walker (whose rank is its distance to the box).
+constexpr float kRocketFirst = 1000.0f;
+
+bool Live(const MiniBalloon* b) { return b && !b->isExploded && b->isActiveAndEnabled(); }
+bool Flying(const BalloonRocket* r) { return r && !r->canUse && r->isActiveAndEnabled(); }
+
+// A template's instance may carry a copy suffix; the boss is named after its template.
+std::string BossName(const engine::GameObject& boss) {
+  std::string name = boss.name();
+  if (const size_t clone = name.find("(Clone)"); clone != std::string::npos) name.erase(clone);
+  return name;
+}
 
 enum class Role { Walker = 0, Floating = 1, Waiting = 2 };
 
@@ -88,16 +123,45 @@ void AutoPlayer::OnEnable() {
     bus->balloonExplode.Add(this, &AutoPlayer::OnBalloonExplode);
     _subscribed = true;
   }
+  EventDispatcher::Instance()->RegisterListener(EventID::MiniBalloonExplode, this, &AutoPlayer::OnMiniBalloonExplode);
 }
 
 void AutoPlayer::OnDisable() {
   if (_subscribed)
     if (auto* bus = EventManager::Instance().Get()) bus->balloonExplode.Remove(this, &AutoPlayer::OnBalloonExplode);
   _subscribed = false;
+  EventDispatcher::Instance()->RemoveListener(EventID::MiniBalloonExplode, this, &AutoPlayer::OnMiniBalloonExplode);
   Release();
 }
 
 void AutoPlayer::OnBalloonExplode(int, BalloonBodyPart) { ++_stats.pops; }
+void AutoPlayer::OnMiniBalloonExplode(const std::any&) { ++_stats.pops; }
+
+void AutoPlayer::NoteBoss() {
+  if (!Manager::is_boss_mode || _bossSeen == Manager::level_number) return;
+  if (const Boss* boss = engine::GameObject::FindObjectOfType<Boss>()) {
+    _bossSeen = Manager::level_number;
+    _stats.bossesMet.push_back(BossName(*boss->gameObject()));
+  }
+}
+
+bool AutoPlayer::DeclineOffer() {
+  const RewardSceneManager* panel = _offerPanel.Get();
+  const engine::Button* later = panel ? panel->LaterButton.Get() : nullptr;
+  if (!later || !later->gameObject()->activeInHierarchy()) return false;
+  const engine::RectTransform* rect = later->gameObject()->GetComponent<engine::RectTransform>();
+  if (!rect) return false;
+  if (_down) {
+    Release();
+    return true;
+  }
+  const engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
+  _pointer = Vector2(r.x + r.width / 2, r.y + r.height / 2);
+  engine::InputScript::SetPointer(_pointer, true);
+  _down = true;
+  _framesHeld = 0;
+  return true;
+}
 
 // --- Geometry -------------------------------------------------------------------------------------
 
@@ -165,6 +229,29 @@ bool AutoPlayer::Fires(const Manager& manager, Vector2 screen) {
 
 // --- Watching the balloons ------------------------------------------------------------------------
 
+void AutoPlayer::Scan() {
+  const int64_t frame = engine::Time::frameCount();
+  const bool resetting = Manager::Instance && Manager::Instance->is_reseting_level;
+  if (_scanFrame >= 0 && frame - _scanFrame < kRescanFrames && Manager::level_number == _scanLevel &&
+      resetting == _scanResetting)
+    return;
+  _scanFrame = frame;
+  _scanLevel = Manager::level_number;
+  _scanResetting = resetting;
+  static std::vector<Balloon*> balloons;
+  static std::vector<Enemy*> enemies;
+  static std::vector<MiniBalloon*> minis;
+  CollectAll(balloons);
+  CollectAll(enemies);
+  CollectAll(minis);
+  Keep(balloons, _balloons);
+  Keep(enemies, _enemies);
+  Keep(minis, _minis);
+  if (!_rocketManager)
+    if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
+  if (!_offerPanel) _offerPanel = engine::GameObject::FindObjectOfType<RewardSceneManager>();
+}
+
 void AutoPlayer::Observe() {
   const int64_t frame = engine::Time::frameCount();
   const double now = engine::Time::time();
@@ -182,11 +269,14 @@ void AutoPlayer::Observe() {
     ++t.count;
     t.seenFrame = frame;
   };
-  for (Balloon* b : engine::GameObject::FindObjectsOfType<Balloon>())
-    if (!b->isExploded && b->isActiveAndEnabled()) see(*b->gameObject());
-  for (Enemy* e : engine::GameObject::FindObjectsOfType<Enemy>())
-    if (RoleOf(e) == Role::Walker)
+  for (const auto& ref : _balloons)
+    if (Balloon* b = ref.Get(); b && !b->isExploded && b->isActiveAndEnabled()) see(*b->gameObject());
+  for (const auto& ref : _enemies)
+    if (Enemy* e = ref.Get(); e && e->isActiveAndEnabled() && RoleOf(e) == Role::Walker)
       if (engine::Rigidbody* spine = e->_bodySpine.Get()) see(*spine->gameObject());
+  if (const RocketManager* rockets = _rocketManager.Get())
+    for (const auto& ref : rockets->rocketListIngame())
+      if (BalloonRocket* r = ref.Get(); Flying(r)) see(*r->gameObject());
   std::erase_if(_tracks, [frame](const auto& entry) { return entry.second.seenFrame != frame; });
   std::erase_if(_inFlight, [now](const auto& entry) { return entry.second <= now; });
 }
@@ -241,16 +331,14 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   };
 
   // Lower is better: not already shot at, the figure's role, which figure, then which of its parts.
-  struct Candidate {
-    std::tuple<bool, int, float, int> key;
-    engine::GameObject* object;
-  };
-  std::vector<Candidate> candidates;
+  std::vector<Candidate>& candidates = _candidates;
+  candidates.clear();
   auto add = [&](engine::GameObject& object, Role role, float figure, int part, bool canWait) {
     candidates.push_back({{canWait && inFlight(object), static_cast<int>(role), figure, part}, &object});
   };
-  for (Enemy* e : engine::GameObject::FindObjectsOfType<Enemy>()) {
-    if (!e->isActiveAndEnabled() || e->IsDestroyRequested() || !e->_bodySpine) continue;
+  for (const auto& enemy : _enemies) {
+    Enemy* e = enemy.Get();
+    if (!e || !e->isActiveAndEnabled() || e->IsDestroyRequested() || !e->_bodySpine) continue;
     const Role role = RoleOf(e);
     const Vector3 spine = e->_bodySpine->transform()->position();
     const float toBox = GroundDistance(spine, box);
@@ -288,9 +376,18 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
     }
   }
   // Balloons of no figure (a boss's) are plain targets.
-  for (Balloon* b : engine::GameObject::FindObjectsOfType<Balloon>())
-    if (!b->isExploded && b->isActiveAndEnabled() && !b->_enemy)
+  for (const auto& ref : _balloons)
+    if (Balloon* b = ref.Get(); b && !b->isExploded && b->isActiveAndEnabled() && !b->_enemy)
       add(*b->gameObject(), Role::Floating, (b->transform()->position() - eye).Magnitude(), 0, true);
+  // A boss of small balloons: hearts first, then what is left. A rocket closing in on the box beats all.
+  for (const auto& ref : _minis)
+    if (MiniBalloon* b = ref.Get(); Live(b))
+      add(*b->gameObject(), Role::Floating, (b->transform()->position() - eye).Magnitude(), b->heartBalloon ? 0 : 3, true);
+  // Rockets curve in from the side: near the gun no touch on the screen reaches them, so each is shot
+  // as soon as it flies, nearest the box first.
+  if (const RocketManager* rockets = _rocketManager.Get())
+    for (const auto& ref : rockets->rocketListIngame())
+      if (BalloonRocket* r = ref.Get(); Flying(r)) add(*r->gameObject(), Role::Walker, (r->transform()->position() - box).Magnitude() - kRocketFirst, 0, true);
 
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
@@ -349,7 +446,10 @@ void AutoPlayer::TrackLevel() {
 
 void AutoPlayer::Update() {
   TrackLevel();
+  NoteBoss();
+  Scan();
   Observe();
+  if (DeclineOffer()) return;
   Manager* manager = Manager::Instance.Get();
   if (!manager || manager->isPaused() || engine::Time::timeScale() == 0.0f) {
     Release();

@@ -1,14 +1,25 @@
 #pragma once
 #include <cstdint>
+#include <any>
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "game/combat/BalloonBodyPart.h"
 
+class Balloon;
+class BalloonRocket;
+class Enemy;
 class Manager;
+class MiniBalloon;
+class RewardSceneManager;
+class RocketManager;
 
 namespace engine {
 class Camera;
@@ -35,6 +46,11 @@ class GameObject;
 // next. Figures floating off come next, then the waiting ones, head balloon first, so that one body
 // shot brings each down once its turn comes. A balloon already shot at waits until that shot has had
 // time to land, except a walker's body balloon.
+//
+// Bosses. A flying rocket comes before anything else. A boss of small balloons is taken
+// apart by its hearts first (each pops its group), the nearest first; its plain small balloons come
+// after. A classic boss's balloon parts are plain targets. A try-gun offer is turned down as soon as
+// its "later" button shows.
 class AutoPlayer : public engine::Behaviour {
  public:
   struct Stats {
@@ -42,6 +58,7 @@ class AutoPlayer : public engine::Behaviour {
     int levelsLost = 0;
     int64_t shots = 0;  // shots the gun fired at the bot's touch (taps, and automatic shots while held)
     int64_t pops = 0;   // balloons popped, by anyone
+    std::vector<std::string> bossesMet;  // the boss of each boss level met, in order (a retry counts once)
   };
   // Called once per finished level: its number, won or lost, and the game time it took.
   std::function<void(int level, bool won, double seconds)> onLevelFinished;
@@ -86,6 +103,8 @@ class AutoPlayer : public engine::Behaviour {
   };
 
   void TrackLevel();
+  // Refreshes the lists of what is on the field: at once when a level is built, else every few frames.
+  void Scan();
   void Observe();
   engine::Vector3 Velocity(const engine::GameObject& object) const;
   std::optional<Shot> Plan(const Manager& manager, engine::GameObject& object) const;
@@ -93,6 +112,10 @@ class AutoPlayer : public engine::Behaviour {
   void Fire(const Shot& shot, bool press);
   void Release();
   void OnBalloonExplode(int instanceID, BalloonBodyPart part);
+  void OnMiniBalloonExplode(const std::any& param);
+  void NoteBoss();
+  // Taps the try-gun offer's "later" button when it shows; whether it did.
+  bool DeclineOffer();
   int TapInterval() const;
 
   Stats _stats;
@@ -107,4 +130,21 @@ class AutoPlayer : public engine::Behaviour {
   double _levelStart = 0;
   int _sessionWins = -1;
   bool _resetting = false;
+  int _bossSeen = -1;  // the level whose boss was last noted
+
+  // What is on the field, as last scanned. Kept between scans (a popped or removed target reads as
+  // such through its reference), so that a frame neither walks the whole scene nor allocates.
+  std::vector<engine::Ref<Balloon>> _balloons;
+  std::vector<engine::Ref<Enemy>> _enemies;
+  std::vector<engine::Ref<MiniBalloon>> _minis;
+  engine::Ref<RocketManager> _rocketManager;
+  engine::Ref<RewardSceneManager> _offerPanel;
+  int64_t _scanFrame = -1;
+  int _scanLevel = -1;
+  bool _scanResetting = false;
+  struct Candidate {
+    std::tuple<bool, int, float, int> key;
+    engine::GameObject* object;
+  };
+  mutable std::vector<Candidate> _candidates;  // ChooseShot's scratch
 };

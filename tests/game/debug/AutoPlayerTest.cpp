@@ -14,10 +14,15 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "game/combat/BalloonRocket.h"
+#include "game/combat/Boss.h"
+#include "game/combat/BossListSO.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/GunManager.h"
 #include "game/combat/LevelBoss.h"
+#include "game/combat/MiniBalloon.h"
+#include "game/combat/RocketManager.h"
 #include "game/core/EventDispatcher.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
@@ -134,6 +139,95 @@ TEST_F(AutoPlayerTest, ClearsLevelsSixToNineInARow) {
     EXPECT_TRUE(finished[0].won);
   }
   EXPECT_EQ(bot->stats().levelsLost, 0);
+}
+
+// Every boss of the list, in the loaded main scene: the classic ones fall to their balloon parts and
+// pelvis ring, the small-balloon ones to their hearts; rockets fired meanwhile are shot down. The bot
+// names the boss it met, and turns down the try-gun offer of an even level.
+class AutoPlayerBossTest : public AutoPlayerTest, public testing::WithParamInterface<int> {};
+
+TEST_P(AutoPlayerBossTest, WinsTheBossLevelAndNamesItsBoss) {
+  const int level = GetParam();
+  Load(level);
+  Frames(1);
+  AutoPlayer* bot = StartBot();
+  PlayFor(120.0);
+  ASSERT_EQ(finished.size(), 1u) << "boss level " << level << " did not end within 120 s of game time";
+  EXPECT_EQ(finished[0].level, level);
+  EXPECT_TRUE(finished[0].won) << "lost after " << finished[0].seconds << " s";
+  auto list = Resources::Load<BossListSO>("_Data/BossList");
+  ASSERT_TRUE(list);
+  const size_t index = static_cast<size_t>(level / 5 - 1) % list->bossList.size();
+  ASSERT_EQ(bot->stats().bossesMet.size(), 1u);
+  EXPECT_EQ(bot->stats().bossesMet[0], list->bossList[index]->root().value("name", ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoss, AutoPlayerBossTest, testing::Values(5, 10, 15, 20));
+
+// A boss of small balloons falls once enough of them pop: the bot's shots at its hearts pop whole
+// groups, and the cascade takes the rest before the level ends.
+TEST_F(AutoPlayerTest, TakesASmallBalloonBossApartByItsHearts) {
+  Load(10);
+  Frames(1);
+  StartBot();
+  std::vector<MiniBalloon*> minis;
+  while (minis.empty() && Time::time() < 5.0) {
+    Frames(1);
+    minis = GameObject::FindObjectsOfType<MiniBalloon>();
+  }
+  ASSERT_FALSE(minis.empty()) << "level 10's boss is not made of small balloons";
+  std::vector<Ref<MiniBalloon>> refs(minis.begin(), minis.end());
+  std::vector<Ref<MiniBalloon>> hearts;
+  for (auto& r : refs)
+    if (r->heartBalloon) hearts.push_back(r);
+  ASSERT_FALSE(hearts.empty());
+  // By the time the boss starts dying, a heart has gone.
+  Boss* boss = GameObject::FindObjectOfType<Boss>();
+  ASSERT_TRUE(boss);
+  Ref<Boss> bossRef(boss);
+  while (bossRef && !bossRef->bossDie && Time::time() < 60.0) Frames(1);
+  ASSERT_TRUE(bossRef && bossRef->bossDie) << "the boss did not start dying within 60 s";
+  EXPECT_TRUE(std::any_of(hearts.begin(), hearts.end(), [](const Ref<MiniBalloon>& h) { return h && h->isExploded; }));
+  PlayFor(10.0);
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_TRUE(finished[0].won);
+  for (auto& r : refs) {
+    if (!r) continue;
+    EXPECT_TRUE(r->isExploded) << r->gameObject()->name() << " survived the cascade";
+  }
+}
+
+// Rockets come before the boss: a volley from every launch point of the largest boss, whose small
+// balloons would otherwise keep the bot busy for the whole fight, is shot down within a few seconds.
+TEST_F(AutoPlayerTest, ShootsDownARocketVolleyFirst) {
+  Load(20);
+  Frames(1);
+  StartBot();
+  Boss* boss = nullptr;
+  while (!boss && Time::time() < 3.0) {
+    Frames(1);
+    boss = GameObject::FindObjectOfType<Boss>();
+  }
+  ASSERT_TRUE(boss);
+  while (manager->isPaused() && Time::time() < 10.0) Frames(1);  // the try-gun offer, turned down
+  ASSERT_FALSE(manager->isPaused());
+  RocketManager* rockets = GameObject::Find("RocketManager")->GetComponent<RocketManager>();
+  ASSERT_TRUE(rockets);
+  std::vector<Ref<BalloonRocket>> volley;
+  for (const auto& source : boss->rocketSourceList)
+    for (int mulFactor : {1, -1})
+      volley.emplace_back(rockets->LaunchRocket(mulFactor, source->position(), boss->_rocketMat));
+  ASSERT_GE(volley.size(), 4u);
+  // A rocket shot down is reused by the boss's next launch: note each one's first moment idle.
+  std::vector<bool> downed(volley.size(), false);
+  const double until = Time::time() + 5.0;
+  while (finished.empty() && Time::time() < until) {
+    Frames(1);
+    for (size_t i = 0; i < volley.size(); ++i)
+      if (volley[i] && volley[i]->canUse) downed[i] = true;
+  }
+  EXPECT_TRUE(finished.empty()) << "the level ended while the volley flew";
+  for (size_t i = 0; i < volley.size(); ++i) EXPECT_TRUE(downed[i]) << "rocket " << i << " was still flying after 5 s";
 }
 
 // ------------------------------------------------------------------------------------------------
