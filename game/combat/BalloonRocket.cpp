@@ -61,6 +61,8 @@ void BalloonRocket::OnEnable() {
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &BalloonRocket::PauseRocket);
     _pauseListening = true;
   }
+  // Hidden rockets do not hear pauses: take the game's state as the rocket comes back.
+  if (Manager* manager = Manager::Instance.Get()) pause = manager->isPaused();
   // One endless spin at a time: the old one would otherwise keep running in the tween pool.
   _rocketRotate.Kill();
   if (engine::GameObject* model = rocketObject.Get())

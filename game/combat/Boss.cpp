@@ -244,6 +244,8 @@ void Boss::OnEnable() {
   bus->RegisterListener(EventID::Pause, this, &Boss::PauseBoss);
   bus->RegisterListener(EventID::MiniBalloonExplode, this, &Boss::TakeDamage);
   bus->RegisterListener(EventID::DestroyBoss, this, &Boss::OnDestroyBoss);
+  // A pause that began before this boss listened (a try offer over the boss level) still holds.
+  if (Manager* manager = Manager::Instance.Get()) pause = manager->isPaused();
 }
 
 void Boss::OnDisable() {

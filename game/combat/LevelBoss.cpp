@@ -54,7 +54,11 @@ void LevelBoss::Awake() {
   _manager = Manager::Instance;
 }
 
-void LevelBoss::OnEnable() { EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &LevelBoss::PauseBoss); }
+void LevelBoss::OnEnable() {
+  EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &LevelBoss::PauseBoss);
+  // A pause that began before this controller listened still holds.
+  if (Manager* manager = Manager::Instance.Get()) pause = manager->isPaused();
+}
 void LevelBoss::OnDisable() { EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &LevelBoss::PauseBoss); }
 
 void LevelBoss::OnDestroy() {

@@ -615,6 +615,18 @@ TEST_F(NewBossTest, BurstsStartStrictlyBelowHalfHealth) {
   }
 }
 
+TEST_F(NewBossTest, ABossThatStartsListeningDuringAPauseStaysPaused) {
+  Fight({40});
+  boss->gameObject()->SetActive(false);
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
+  boss->gameObject()->SetActive(true);
+  EXPECT_TRUE(boss->pause);
+  Frames(400);
+  EXPECT_EQ(BossTest::RocketsOut(), 0);
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
+  EXPECT_FALSE(boss->pause);
+}
+
 TEST_F(NewBossTest, APausedFightLaunchesNothing) {
   Fight({40});
   EventDispatcher::Instance()->PostEvent(EventID::Pause, true);

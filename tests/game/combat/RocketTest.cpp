@@ -272,6 +272,20 @@ TEST_F(RocketTest, WhilePausedRocketsHoldStillButKeepSpinning) {
   EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
 }
 
+TEST_F(RocketTest, ARocketLaunchedDuringAPauseHoldsStillUntilItEnds) {
+  // Hidden rockets miss the pause: they must take it from the game when they come back.
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
+  BalloonRocket* r = Launch(1);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->pause);
+  const Vector3 pos = r->transform()->position();
+  Seconds(1);
+  EXPECT_EQ(r->transform()->position(), pos);
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
+  Frames(2);
+  EXPECT_NE(r->transform()->position(), pos);
+}
+
 TEST_F(RocketTest, HideAllRocketHidesFlyingRocketsWithoutEffectsAndResetPutsThemBack) {
   BalloonRocket* a = Launch(1);
   BalloonRocket* b = Launch(-1);
