@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Bullet.h"
@@ -299,6 +300,12 @@ void Boss::StopSingleRockets() {
 }
 
 void Boss::Update() {
+  // The boss's own bar belongs to the HUD the player sees: an overlay that hides the HUD (the try
+  // offer, the new-gun display) hides it too.
+  if (HealthBar* bar = _HealthBar.Get())
+    if (auto* canvas = bar->GetComponent<engine::Canvas>())
+      if (Manager* manager = Manager::Instance.Get(); manager && manager->mainCanvas)
+        canvas->SetEnabled(manager->mainCanvas->gameObject()->activeSelf());
   if (pause || !isLowHealth) return;
   if (delayPerGroupRocket < 0.0f && !bossDie) {
     const int n = engine::Random::Range(1, 3);

@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/HealthBar.h"
@@ -392,7 +393,7 @@ std::string BossTemplate(const Figure& f) {
          {"_HealthBar", {{"ref", "Bar"}}},
          {"rocketSourceList", {{{"ref", "Source"}}}}}}},
       {"children",
-       {{{"name", "Bar"}, {"components", {{{"type", "HealthBar"}, {"fillColorSprites", {"", "", ""}}}}}},
+       {{{"name", "Bar"}, {"components", {{{"type", "Canvas"}}, {{"type", "HealthBar"}, {"fillColorSprites", {"", "", ""}}}}}},
         {{"name", "Source"}, {"position", {0, 3, 0}}},
         {{"name", "Figure"}, {"position", {0, 4, 8}}, {"children", figure}}}}};
   return Json{{"type", "Template"}, {"root", root}}.dump();
@@ -625,6 +626,18 @@ TEST_F(NewBossTest, ABossThatStartsListeningDuringAPauseStaysPaused) {
   EXPECT_EQ(BossTest::RocketsOut(), 0);
   EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
   EXPECT_FALSE(boss->pause);
+}
+
+TEST_F(NewBossTest, TheBossBarGoesAndComesBackWithTheHud) {
+  Fight({40});
+  auto* canvas = boss->_HealthBar->GetComponent<Canvas>();
+  ASSERT_TRUE(canvas);
+  Manager::Instance->ShowMainCanvas(false);
+  Frames(1);
+  EXPECT_FALSE(canvas->enabled());
+  Manager::Instance->ShowMainCanvas(true);
+  Frames(1);
+  EXPECT_TRUE(canvas->enabled());
 }
 
 TEST_F(NewBossTest, APausedFightLaunchesNothing) {
