@@ -1,6 +1,7 @@
-// Writes the settings panel's sprites under RESOURCES_DIR/Textures/UI/Settings: switches, stars,
-// the thank-you smile, panel and button backgrounds. Shapes are drawn from signed distances with a
-// one-pixel soft edge; the output is the same on every run.
+// Writes the UI sprites under RESOURCES_DIR/Textures/UI: the settings panel's (Settings/: switches,
+// stars, the thank-you smile, panel and button backgrounds) and the HUD's (HUD/: round buttons with
+// their icons, the level gauge's pips, bar and plate backings, the aiming mark). Shapes are drawn
+// from signed distances with a one-pixel soft edge; the output is the same on every run.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -125,26 +126,166 @@ Image Close() {
   return im;
 }
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s RESOURCES_DIR\n", argv[0]);
-    return 2;
+// --- HUD ------------------------------------------------------------------------------------------
+
+// A rectangle turned by `deg` about its centre.
+float TurnedRect(float x, float y, float cx, float cy, float hw, float hh, float r, float deg) {
+  const float a = deg * 3.14159265f / 180.f, c = std::cos(a), s = std::sin(a);
+  const float lx = (x - cx) * c + (y - cy) * s, ly = -(x - cx) * s + (y - cy) * c;
+  return RoundRect(lx, ly, 0, 0, hw, hh, r);
+}
+
+// A round button: a darker rim, the face, a soft light on its upper half. Sized to its image.
+void RoundButton(Image& im, Rgba rim, Rgba face, Rgba light) {
+  const float c = im.w / 2.f, r = im.w / 2.f - 2;
+  im.Paint([=](float x, float y) { return Circle(x, y, c, c + 2, r - 2); }, Hex(0x000000, 0.25f));  // drop shadow
+  im.Paint([=](float x, float y) { return Circle(x, y, c, c, r - 2); }, rim);
+  im.Paint([=](float x, float y) { return Circle(x, y, c, c, r - 8); }, face);
+  im.Paint([=](float x, float y) {
+    return std::max(Circle(x, y, c, c, r - 14), y - (c - r * 0.05f));
+  }, light);
+}
+
+// The shop button: a pistol on a blue button, the label goes under it in the lower part.
+Image ShopButton() {
+  Image im(160, 160);
+  RoundButton(im, Hex(0x1b4fb0), Hex(0x2f7bf0), Hex(0xffffff, 0.18f));
+  const Rgba ink = Hex(0xffffff);
+  const float ox = 80, oy = 66;  // the pistol's middle
+  im.Paint([=](float x, float y) {
+    const float slide = RoundRect(x, y, ox + 4, oy - 12, 36, 11, 4);
+    const float grip = TurnedRect(x, y, ox - 18, oy + 14, 10, 20, 4, 14);
+    const float guard = std::max(std::fabs(Circle(x, y, ox + 2, oy + 2, 10)) - 3, oy - 1 - y);
+    const float sight = RoundRect(x, y, ox + 34, oy - 25, 3, 4, 1);
+    return std::min({slide, grip, guard, sight});
+  }, ink);
+  // The muzzle's bore and a slot along the slide keep the shape readable when small.
+  im.Paint([=](float x, float y) { return RoundRect(x, y, ox + 2, oy - 15, 24, 2, 1); }, Hex(0x2f7bf0));
+  return im;
+}
+
+// The settings button: a gear on a slate button.
+Image SettingButton() {
+  Image im(128, 128);
+  RoundButton(im, Hex(0x2b3347), Hex(0x4a5775), Hex(0xffffff, 0.16f));
+  const float c = 64;
+  im.Paint([=](float x, float y) {
+    float d = Circle(x, y, c, c, 27);
+    for (int i = 0; i < 8; ++i) d = std::min(d, TurnedRect(x, y, c, c, 7, 36, 3, i * 45.f));
+    return std::max(d, -Circle(x, y, c, c, 11));
+  }, Hex(0xffffff));
+  return im;
+}
+
+// The test replay button: a circling arrow on a grey button.
+Image ReplayButton() {
+  Image im(128, 128);
+  RoundButton(im, Hex(0x3d3d3d), Hex(0x666666), Hex(0xffffff, 0.14f));
+  const float c = 64, kDeg = 180.f / 3.14159265f;
+  im.Paint([=](float x, float y) {
+    // The ring is open at the upper right; the head at its top end points into the gap.
+    const float angle = std::atan2(y - c, x - c) * kDeg;
+    const float ring = angle > -80 && angle < -25 ? 1e3f : std::fabs(Circle(x, y, c, c, 26)) - 6;
+    const float hx = c + 4, hy = c - 26;
+    const float head = std::max({x - (hx + 14), (hx - 2) - x, std::fabs(y - hy) - (hx + 14 - x) * 0.8f});
+    return std::min(ring, head);
+  }, Hex(0xffffff));
+  return im;
+}
+
+// A level pip: the rim a shade darker than the face, a small light at the upper left.
+Image Pip(uint32_t rim, uint32_t face, float lightAlpha) {
+  Image im(72, 72);
+  im.Paint([](float x, float y) { return Circle(x, y, 36, 37.5f, 33); }, Hex(0x000000, 0.3f));
+  im.Paint([](float x, float y) { return Circle(x, y, 36, 36, 33); }, Hex(rim));
+  im.Paint([](float x, float y) { return Circle(x, y, 36, 36, 28); }, Hex(face));
+  im.Paint([](float x, float y) { return std::max(Circle(x, y, 36, 36, 24), y - 30); }, Hex(0xffffff, lightAlpha));
+  return im;
+}
+
+// A level not reached yet: a dark glass disc with a light ring, readable over any sky.
+Image PipSlot() {
+  Image im(72, 72);
+  im.Paint([](float x, float y) { return Circle(x, y, 36, 36, 33); }, Hex(0xffffff, 0.9f));
+  im.Paint([](float x, float y) { return Circle(x, y, 36, 36, 29); }, Hex(0x1c2233, 0.82f));
+  return im;
+}
+
+// The bar that joins the pips: dark glass with a light edge.
+Image GaugeTrack() {
+  Image im(256, 24);
+  im.Paint([](float x, float y) { return RoundRect(x, y, 128, 12, 127, 11, 11); }, Hex(0xffffff, 0.9f));
+  im.Paint([](float x, float y) { return RoundRect(x, y, 128, 12, 124, 8, 8); }, Hex(0x1c2233, 0.82f));
+  return im;
+}
+
+// The crown over the boss level's pip.
+Image Crown() {
+  Image im(64, 48);
+  auto shape = [](float x, float y) {
+    float d = RoundRect(x, y, 32, 37, 24, 7, 2);
+    // Three spikes widening from their tips down to the band, each tipped with a ball.
+    for (float px : {11.f, 32.f, 53.f}) {
+      const float tip = px == 32.f ? 10.f : 14.f;
+      d = std::min(d, std::max({std::fabs(x - px) - (y - tip) * 0.42f, y - 36, tip - y}));
+      d = std::min(d, Circle(x, y, px, tip - 1, 4.5f));
+    }
+    return d;
+  };
+  im.Paint([=](float x, float y) { return shape(x, y) - 2; }, Hex(0x7a3d00));
+  im.Paint(shape, Hex(0xffd23f));
+  return im;
+}
+
+// A white bar for a health bar's fill; the image's colour tints it. Damaged and critical fills
+// carry stripes so the state reads without colour too.
+Image BarFill(int stripes) {
+  Image im(512, 32);
+  im.Paint([](float x, float y) { return RoundRect(x, y, 256, 16, 255, 15, 15); }, Hex(0xffffff));
+  im.Paint([](float x, float y) { return std::max(RoundRect(x, y, 256, 16, 245, 13, 13), y - 12); },
+           Hex(0xffffff, 0.55f));
+  if (stripes > 0) {
+    const float period = 64.f / stripes;
+    im.Paint([=](float x, float y) {
+      const float u = std::fmod(x + y + 1000 * period, period);
+      const float band = std::fabs(u - period / 2) - period / 4;
+      return std::max(band, RoundRect(x, y, 256, 16, 255, 15, 15));
+    }, Hex(0x000000, 0.18f));
   }
-  const fs::path out = fs::path(argv[1]) / "Textures" / "UI" / "Settings";
+  return im;
+}
+
+// The health bar's frame: dark glass with a light edge.
+Image BarFrame() {
+  Image im(520, 40);
+  im.Paint([](float x, float y) { return RoundRect(x, y, 260, 20, 259, 19, 19); }, Hex(0xffffff, 0.9f));
+  im.Paint([](float x, float y) { return RoundRect(x, y, 260, 20, 256, 16, 16); }, Hex(0x141824, 0.85f));
+  return im;
+}
+
+// The aiming mark: a ring with four ticks and a dot, dark-edged so it shows on light sky too.
+Image Crosshair() {
+  Image im(96, 96);
+  auto shape = [](float x, float y) {
+    float d = std::fabs(Circle(x, y, 48, 48, 26)) - 3;
+    d = std::min({d, Segment(x, y, 48, 8, 48, 24, 3), Segment(x, y, 48, 72, 48, 88, 3),
+                  Segment(x, y, 8, 48, 24, 48, 3), Segment(x, y, 72, 48, 88, 48, 3), Circle(x, y, 48, 48, 4)});
+    return d;
+  };
+  im.Paint([=](float x, float y) { return shape(x, y) - 2.5f; }, Hex(0x000000, 0.55f));
+  im.Paint(shape, Hex(0xffffff));
+  return im;
+}
+
+struct Entry { const char* name; Image image; };
+
+bool WriteAll(const fs::path& out, const std::vector<Entry>& entries) {
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) {
     std::fprintf(stderr, "cannot create %s: %s\n", out.string().c_str(), ec.message().c_str());
-    return 1;
+    return false;
   }
-  struct Entry { const char* name; Image image; };
-  const Entry entries[] = {
-      {"SwitchOn", Switch(true)},       {"SwitchOff", Switch(false)},
-      {"StarOn", StarSprite(true)},     {"StarOff", StarSprite(false)},
-      {"Smile", Smile()},               {"Close", Close()},
-      {"PanelSettings", Rounded(600, 760, 40)}, {"PanelRate", Rounded(600, 680, 40)},
-      {"ButtonWide", Rounded(360, 96, 48)},     {"ButtonSmall", Rounded(250, 72, 36)},
-  };
   bool ok = true;
   for (const Entry& e : entries) {
     const fs::path file = out / (std::string(e.name) + ".png");
@@ -153,5 +294,31 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
-  return ok ? 0 : 1;
+  return ok;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s RESOURCES_DIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path ui = fs::path(argv[1]) / "Textures" / "UI";
+  const bool settings = WriteAll(ui / "Settings", {
+      {"SwitchOn", Switch(true)},       {"SwitchOff", Switch(false)},
+      {"StarOn", StarSprite(true)},     {"StarOff", StarSprite(false)},
+      {"Smile", Smile()},               {"Close", Close()},
+      {"PanelSettings", Rounded(600, 760, 40)}, {"PanelRate", Rounded(600, 680, 40)},
+      {"ButtonWide", Rounded(360, 96, 48)},     {"ButtonSmall", Rounded(250, 72, 36)},
+  });
+  const bool hud = WriteAll(ui / "HUD", {
+      {"ShopButton", ShopButton()},     {"SettingButton", SettingButton()},
+      {"ReplayButton", ReplayButton()},
+      {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)}, {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
+      {"PipSlot", PipSlot()},           {"GaugeTrack", GaugeTrack()},       {"Crown", Crown()},
+      {"BarFrame", BarFrame()},         {"BarFill", BarFill(0)},
+      {"BarFillDamaged", BarFill(3)},   {"BarFillCritical", BarFill(6)},
+      {"Banner", Rounded(640, 112, 56)}, {"Line", Rounded(640, 64, 32)},
+      {"Crosshair", Crosshair()},
+  });
+  return settings && hud ? 0 : 1;
 }
