@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/core/EventDispatcher.h"
@@ -150,6 +151,30 @@ TEST_F(UIMainTest, TheGunsButtonOpensTheShopAtOnceAndFiresNothing) {
   Seconds(0.2);
   EXPECT_TRUE(shop->process->gameObject()->activeSelf());
   EXPECT_EQ(Shots(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The gauge stretches with the screen between the corner buttons; at no phone width may it reach
+// under one of them (a tap there would open a screen instead of reading the gauge).
+TEST_F(UIMainTest, TheGaugeStaysClearOfTheHudButtonsAtEveryWidth) {
+  for (const auto& [w, h] : {std::pair{480, 854}, std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    ASSERT_TRUE(Screen::SetResolution(w, h));
+    const Rect gauge = RectTransformUtility::ScreenRect(Child("ProgressGauge")->GetComponent<RectTransform>());
+    EXPECT_GT(gauge.width, 0.0f);
+    for (const char* button : {"WeaponMenuButton", "SettingButton", "ReplayButton"}) {
+      const Rect b = RectTransformUtility::ScreenRect(Child(button)->GetComponent<RectTransform>());
+      const Rect overlap = RectTransformUtility::Intersect(gauge, b);
+      EXPECT_TRUE(overlap.width <= 0.0f || overlap.height <= 0.0f) << button;
+      // Every button stays on the screen.
+      EXPECT_GE(b.x, 0.0f) << button;
+      EXPECT_LE(b.x + b.width, static_cast<float>(w)) << button;
+    }
+  }
+  Screen::ResetToDefault();
 }
 
 }  // namespace
