@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OpenALAudioDevice.h"
@@ -34,8 +35,10 @@
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
 #include "game/debug/AutoPlayer.h"
+#include "game/debug/ClickScript.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
+#include "game/settings/Vibration.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +46,7 @@ namespace {
 
 constexpr int kExitBadInput = 2;
 constexpr int kDefaultHeadlessFrames = 600;
+constexpr double kFixedStepSeconds = 1.0 / 60.0;
 // Seeded headless runs start their virtual clocks here (2026-01-01 00:00 UTC), so that code
 // reading the time of day repeats too.
 constexpr int64_t kSeededClockStart = 1767225600LL * 1000000LL;
@@ -57,12 +61,14 @@ struct Options {
   bool verbose = false;
   bool help = false;
   bool autoplay = false;
+  bool fixedStep = false;
   std::optional<int64_t> frames;
   std::optional<int> levels;
   std::optional<int> startLevel;
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string screenshot;
+  std::vector<ScriptedClick> clicks;
 };
 
 constexpr const char* kUsage =
@@ -77,6 +83,10 @@ constexpr const char* kUsage =
     "                     (default: $XDG_DATA_HOME/drumlin, else ~/.local/share/drumlin)\n"
     "  --check-content    validate every scene, template and resource, then exit\n"
     "  --screenshot FILE  at the end of the run, write the window's last frame to FILE as a PNG\n"
+    "  --fixed-step       in a window, advance the game 1/60 s per frame however long drawing takes,\n"
+    "                     so that --click frames and screenshots repeat\n"
+    "  --click X,Y@FRAME  tap at pixel X,Y on frame FRAME (repeatable); X,Y count from the top-left\n"
+    "                     corner, y down, as in a screenshot; frames count from 0\n"
     "  --verbose          print every log line to stderr, not only warnings and errors\n"
     "  --help             show this text\n";
 
@@ -120,12 +130,19 @@ Options ParseArguments(int argc, char** argv) {
       o.frames = ParseNumber<int64_t>(arg, value(), 1);
     } else if (arg == "--seed") {
       o.seed = ParseNumber<uint64_t>(arg, value(), 0);
+    } else if (arg == "--fixed-step") {
+      o.fixedStep = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--levels") {
       o.levels = ParseNumber<int>(arg, value(), 1);
     } else if (arg == "--level") {
       o.startLevel = ParseNumber<int>(arg, value(), 1);
+    } else if (arg == "--click") {
+      std::string error;
+      const auto click = ClickScript::Parse(value(), error);
+      if (!click) throw UsageError(error);
+      o.clicks.push_back(*click);
     } else if (arg == "--data-dir") {
       std::string_view dir = value();
       if (dir.empty()) throw UsageError("--data-dir: expected a folder, got an empty value");
@@ -136,6 +153,10 @@ Options ParseArguments(int argc, char** argv) {
   }
   if (o.levels && !o.autoplay) throw UsageError("--levels: only with --autoplay");
   if (!o.screenshot.empty() && o.headless) throw UsageError("--screenshot: needs a window (drop --headless)");
+  for (const ScriptedClick& c : o.clicks)
+    if (o.frames && c.frame >= *o.frames)
+      throw UsageError(fmt::format("--click: {},{}@{} comes after the last frame ({} frames run)", c.x, c.y, c.frame,
+                                   *o.frames));
   return o;
 }
 
@@ -252,6 +273,9 @@ int Run(const Options& o) {
     engine::DesktopUrlOpener::Install();
     engine::Vibrator::OpenHaptics();
   }
+  // The game's vibrations go to the device: an SDL rumble in a window when a haptic device is found,
+  // otherwise (and always headless) the "Vibrate {ms} ms" log line.
+  Vibration::SetVibrator([](int64_t milliseconds) { engine::Vibrator::Vibrate(milliseconds); });
   engine::KeyValueStore::Open(dataDir);
   engine::Log::InfoF("drumlin {} starting, data in {}", engine::Application::version(), dataDir.string());
   if (o.startLevel) UserData::SetCurrentLevel(*o.startLevel);
@@ -260,17 +284,24 @@ int Run(const Options& o) {
   AutoPlayer* bot = nullptr;
   int levelsWon = 0, lossesInARow = 0;
   int status = 0;
+  // Clicks are checked against the screen the run actually has (the window's drawable, or the default).
+  if (std::string why; !ClickScript::Queue(o.clicks, why)) {
+    std::fprintf(stderr, "drumlin: %s\n", why.c_str());
+    status = kExitBadInput;
+  }
   try {
-    engine::SceneManager::LoadScene("Loading");
+    if (status == 0) engine::SceneManager::LoadScene("Loading");
     // Autoplay runs until its levels are won; otherwise the frame count (or the default) ends the run.
     // A window runs until it is closed unless a frame count is given.
     const int64_t frames = o.frames.value_or(window ? INT64_MAX
                                              : o.autoplay ? kAutoplayFramesPerLevel * o.levels.value_or(1)
                                                           : kDefaultHeadlessFrames);
     FramePacer pacer;
-    for (int64_t f = 0; f < frames && !engine::Application::quitRequested(); ++f) {
-      if (window)
+    for (int64_t f = 0; status == 0 && f < frames && !engine::Application::quitRequested(); ++f) {
+      if (window && !o.fixedStep)
         pacer.Frame();
+      else if (window)
+        engine::Engine::Frame(kFixedStepSeconds);
       else
         engine::Engine::RunFrames(1);
       if (std::string error = engine::SceneManager::TakeLoadError(); !error.empty()) {
@@ -305,9 +336,12 @@ int Run(const Options& o) {
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     if (bot) {
       const auto& st = bot->stats();
-      std::printf("autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated\n",
+      std::string bosses;
+      for (const std::string& boss : st.bossesMet) bosses += (bosses.empty() ? "" : ", ") + boss;
+      std::printf("autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s\n",
                   st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
-                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time());
+                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),
+                  bosses.empty() ? "none" : bosses.c_str());
     } else {
       std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
                   static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), window ? "in a window" : "headless",
@@ -316,7 +350,7 @@ int Run(const Options& o) {
     std::printf("machine time %.2f s\n", machineSeconds);
     if (engine::Application::quitRequested()) status = engine::Application::exitCode();
   }
-  if (!o.screenshot.empty()) {
+  if (!o.screenshot.empty() && status != kExitBadInput) {
     std::string why;
     if (!window)
       why = fmt::format("{}: not written, there is no window to capture", o.screenshot);
@@ -332,6 +366,7 @@ int Run(const Options& o) {
   window.reset();
   engine::AudioDevice::SetCurrent(nullptr);
   audio.reset();
+  Vibration::SetVibrator(nullptr);
   engine::Vibrator::CloseHaptics();
   engine::KeyValueStore::Close();
   return status;

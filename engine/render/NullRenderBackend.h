@@ -11,6 +11,7 @@ class NullRenderBackend : public RenderBackend {
  public:
   const char* name() const override { return "null"; }
   void DrawFrame() override { ++_frames; }
+  RenderStats lastFrameStats() const override { return {}; }  // nothing drawn, nothing issued
   int64_t framesDrawn() const { return _frames; }
 
  private:

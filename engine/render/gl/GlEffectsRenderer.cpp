@@ -66,47 +66,61 @@ bool GlEffectsRenderer::Init(std::string& error) {
   return true;
 }
 
-void GlEffectsRenderer::Draw(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler) {
-  if (scene.trails.empty() && scene.particleSystems.empty()) return;
+int GlEffectsRenderer::Draw(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler) {
+  if (scene.trails.empty() && scene.particleSystems.empty()) return 0;
   BlendOverScene();
-  DrawRibbons(view, scene, textures, sampler);
-  DrawParticles(view, scene);
+  const int draws = DrawRibbons(view, scene, textures, sampler) + DrawParticles(view, scene);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  return draws;
 }
 
-void GlEffectsRenderer::DrawRibbons(const CameraView& view, const RenderScene& scene, GlTextureCache& textures,
-                                    GLuint sampler) {
-  if (scene.trails.empty()) return;
+int GlEffectsRenderer::DrawRibbons(const CameraView& view, const RenderScene& scene, GlTextureCache& textures,
+                                   GLuint sampler) {
+  if (scene.trails.empty()) return 0;
   _ribbon.Use();
   glUniformMatrix4fv(_ribbon.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
   glUniform1i(_ribbon.Uniform("uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, sampler);
   glBindVertexArray(_ribbonVao);
-  for (TrailRenderer* trail : scene.trails) {
-    _points.clear();
-    for (int i = 0; i < trail->positionCount(); ++i) _points.push_back(trail->GetPosition(i));
-    // The head follows the object between samples.
-    if (trail->emitting && !_points.empty()) _points.push_back(trail->transform()->position());
+  // Neighbouring trails with the same texture go out as one draw, so a sky full of bullets costs
+  // as many calls as there are trail textures, not trails.
+  int draws = 0;
+  const size_t count = scene.trails.size();
+  for (size_t first = 0; first < count;) {
+    const SurfaceLook look = SurfaceLook::Of(*scene.trails[first]->sharedMaterial());
     _vertices.clear();
     _indices.clear();
-    const SurfaceLook look = SurfaceLook::Of(*trail->sharedMaterial());
-    BuildRibbon(_points, trail->startWidth, trail->endWidth, trail->colorGradient, look.color, view.eye, _vertices, _indices);
+    size_t next = first;
+    for (; next < count; ++next) {
+      TrailRenderer* trail = scene.trails[next];
+      const SurfaceLook trailLook = next == first ? look : SurfaceLook::Of(*trail->sharedMaterial());
+      if (trailLook.texture != look.texture) break;
+      _points.clear();
+      for (int i = 0; i < trail->positionCount(); ++i) _points.push_back(trail->GetPosition(i));
+      // The head follows the object between samples.
+      if (trail->emitting && !_points.empty()) _points.push_back(trail->transform()->position());
+      BuildRibbon(_points, trail->startWidth, trail->endWidth, trail->colorGradient, trailLook.color, view.eye,
+                  _vertices, _indices);
+    }
+    first = next;
     if (_indices.empty()) continue;
     glBindBuffer(GL_ARRAY_BUFFER, _ribbonVertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(RibbonVertex)), _vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
     glBindTexture(GL_TEXTURE_2D, textures.Get(look.texture));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++draws;
   }
+  return draws;
 }
 
-void GlEffectsRenderer::DrawParticles(const CameraView& view, const RenderScene& scene) {
-  if (scene.particleSystems.empty()) return;
+int GlEffectsRenderer::DrawParticles(const CameraView& view, const RenderScene& scene) {
+  if (scene.particleSystems.empty()) return 0;
   CollectParticles(scene.particleSystems, view.eye, _particles);
-  if (_particles.empty()) return;
+  if (_particles.empty()) return 0;
   _particle.Use();
   glUniformMatrix4fv(_particle.Uniform("uViewProjection"), 1, GL_FALSE, view.viewProjection.m);
   glUniform3f(_particle.Uniform("uCameraRight"), view.right.x, view.right.y, view.right.z);
@@ -115,6 +129,7 @@ void GlEffectsRenderer::DrawParticles(const CameraView& view, const RenderScene&
   glBindBuffer(GL_ARRAY_BUFFER, _particleBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particles.size() * sizeof(ParticleQuad)), _particles.data(), GL_STREAM_DRAW);
   glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(_particles.size()));
+  return 1;
 }
 
 }  // namespace engine

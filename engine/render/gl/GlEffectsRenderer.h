@@ -23,11 +23,12 @@ class GlEffectsRenderer {
   GlEffectsRenderer& operator=(const GlEffectsRenderer&) = delete;
 
   bool Init(std::string& error);
-  void Draw(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler);
+  // Answers the draw calls it issued.
+  int Draw(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler);
 
  private:
-  void DrawRibbons(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler);
-  void DrawParticles(const CameraView& view, const RenderScene& scene);
+  int DrawRibbons(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler);
+  int DrawParticles(const CameraView& view, const RenderScene& scene);
 
   GlProgram _ribbon, _particle;
   GLuint _ribbonVao = 0, _ribbonVertices = 0, _ribbonIndices = 0;

@@ -89,6 +89,7 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(GlSurface surface, std:
 
 void GlRenderBackend::DrawFrame() {
   ++_frames;
+  _lastStats = {};
   Parts& p = *_parts;
   int width = 0, height = 0;
   _surface.drawableSize(width, height);
@@ -107,17 +108,19 @@ void GlRenderBackend::DrawFrame() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  _lastBatches = _lastInstances = 0;
+  RenderStats stats;
   for (Camera* camera : p.gathered.cameras) {
     const CameraView view = CameraView::Of(*camera);
     p.scene.Prepare(*camera, view, p.gathered, p.meshes);
     p.target.BindForDrawing();
     p.scene.Draw(*camera, view, p.gathered, sky, p.meshes, p.textures, p.repeatSampler);
-    p.effects.Draw(view, p.gathered, p.textures, p.repeatSampler);
-    _lastBatches += static_cast<int>(p.scene.batcher().batches().size());
-    _lastInstances += static_cast<int>(p.scene.batcher().instances().size());
+    stats.drawCalls += p.scene.drawCalls() + p.effects.Draw(view, p.gathered, p.textures, p.repeatSampler);
+    stats.meshBatches += static_cast<int>(p.scene.batcher().batches().size());
+    stats.meshInstances += static_cast<int>(p.scene.batcher().instances().size());
   }
-  p.ui.Draw({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, p.textures, p.clampSampler);
+  stats.drawCalls +=
+      p.ui.Draw({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, p.textures, p.clampSampler);
+  _lastStats = stats;
   glBindSampler(0, 0);
   p.target.ResolveAndPresent();
   p.target.MarkDrawn();

@@ -26,13 +26,14 @@ class GlRenderBackend : public RenderBackend {
   const char* name() const override { return "opengl"; }
   void DrawFrame() override;
   bool ReadLastFrame(std::vector<uint8_t>& rgba, int& width, int& height) const override;
+  RenderStats lastFrameStats() const override { return _lastStats; }
 
   // The context's version and renderer, as the driver names them.
   const std::string& driver() const { return _driver; }
   int64_t framesDrawn() const { return _frames; }
   // Instanced draw calls and instances of the last frame's meshes (all cameras).
-  int lastMeshBatches() const { return _lastBatches; }
-  int lastMeshInstances() const { return _lastInstances; }
+  int lastMeshBatches() const { return _lastStats.meshBatches; }
+  int lastMeshInstances() const { return _lastStats.meshInstances; }
 
  private:
   struct Parts;
@@ -42,7 +43,7 @@ class GlRenderBackend : public RenderBackend {
   std::unique_ptr<Parts> _parts;
   std::string _driver;
   int64_t _frames = 0;
-  int _lastBatches = 0, _lastInstances = 0;
+  RenderStats _lastStats;
 };
 
 }  // namespace engine

@@ -27,7 +27,7 @@ struct CameraView {
 
 // Draws what one camera sees of the 3D scene: Prepare batches the meshes and draws the main directional
 // light's shadow map (in its own framebuffer); Draw then clears the bound frame as the camera asks (sky,
-// colour, depth or nothing) and draws the batches, opaque before transparent.
+// colour, depth or nothing) and draws the batches: opaque, then the sky behind them, then transparent.
 class GlSceneRenderer {
  public:
   GlSceneRenderer() = default;
@@ -40,15 +40,23 @@ class GlSceneRenderer {
   void Draw(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky,
             GlMeshCache& meshes, GlTextureCache& textures, GLuint sampler);
   const DrawBatcher& batcher() const { return _batcher; }
+  // Draw calls of the last Prepare and Draw: shadow map, sky and mesh batches.
+  int drawCalls() const { return _drawCalls; }
 
  private:
-  void Clear(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky);
-  void DrawMeshes(const CameraView& view, const RenderScene& scene, const SkyLook& sky, GlMeshCache& meshes,
-                  GlTextureCache& textures, GLuint sampler);
+  // Clears as the camera asks; true when the sky is to be drawn behind the opaque meshes.
+  bool Clear(const Camera& camera, const SkyLook& sky);
+  void DrawSky(const CameraView& view, const RenderScene& scene, const SkyLook& sky);
+  void SetMeshUniforms(const CameraView& view, const RenderScene& scene, const SkyLook& sky, GLuint sampler);
+  void DrawBatches(bool transparent, GlMeshCache& meshes, GlTextureCache& textures);
 
-  GlProgram _mesh, _sky;
+  // The mesh shader's variants: plain, textured, lit, lit and textured.
+  static constexpr size_t kVariants = 4;
+  GlProgram _mesh[kVariants];
+  GlProgram _sky;
   GlShadowMap _shadows;
   bool _shadowed = false;  // this camera's view has a shadow map
+  int _drawCalls = 0;
   GLuint _instanceBuffer = 0;
   GLuint _emptyVao = 0;
   DrawBatcher _batcher;

@@ -19,19 +19,23 @@ uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vEmission;
+out vec4 vColor;     // linear
+out vec4 vEmission;  // linear
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 void main() {
   vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
   vUv = aUv;
-  vColor = iColor;
-  vEmission = iEmission;
+  // An instance has one colour: converting it here, not per pixel, spares the software renderer.
+  vColor = vec4(toLinear(iColor.rgb), iColor.a);
+  vEmission = vec4(toLinear(iEmission.rgb), iEmission.w);
   gl_Position = uViewProjection * world;
 }
 )";
 
+// Compiled in variants: LIT (lighting, shadows, fog) and TEXTURED (a texture other than plain white),
+// so that no pixel pays for what its batch does not use.
 const char* const kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -39,7 +43,6 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vEmission;
 uniform sampler2D uTexture;
-uniform int uLit;
 uniform vec3 uEye;
 uniform int uLightCount;
 uniform vec4 uLightPosition[4];   // xyz position, w type (0 directional, 1 point, 2 spot)
@@ -77,14 +80,18 @@ vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
 vec3 toSrgb(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
 
 void main() {
+#ifdef TEXTURED
   vec4 tex = texture(uTexture, vUv);
-  vec3 albedo = toLinear(vColor.rgb) * toLinear(tex.rgb);
+  vec3 albedo = vColor.rgb * toLinear(tex.rgb);
   float alpha = vColor.a * tex.a;
-  vec3 emission = toLinear(vEmission.rgb);
-  if (uLit == 0) {
-    fragColor = vec4(toSrgb(albedo + emission), alpha);
-    return;
-  }
+#else
+  vec3 albedo = vColor.rgb;
+  float alpha = vColor.a;
+#endif
+  vec3 emission = vEmission.rgb;
+#ifndef LIT
+  fragColor = vec4(toSrgb(albedo + emission), alpha);
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uEye - vWorld);
@@ -118,12 +125,15 @@ void main() {
     diffuse += radiance * ndl;
     specular += radiance * pow(max(dot(n, h), 0.0), shininess) * specularStrength * ndl * (shininess + 8.0) / 32.0;
   }
-  float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float facing2 = facing * facing;
+  float fresnel = facing2 * facing2 * facing;
   vec3 rim = uAmbientSky * fresnel * (0.15 + 0.6 * smoothness);
   vec3 color = albedo * diffuse + specular + rim + emission;
   float fog = 1.0 - exp(-uFogDensity * uFogDensity * dot(uEye - vWorld, uEye - vWorld));
   color = mix(color, uFogColor, clamp(fog, 0.0, 1.0));
   fragColor = vec4(toSrgb(color), alpha);
+#endif
 }
 )";
 

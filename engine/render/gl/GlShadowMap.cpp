@@ -51,7 +51,7 @@ bool GlShadowMap::Init(std::string& error) {
   return complete;
 }
 
-void GlShadowMap::Render(const Matrix4x4& lightMatrix, const DrawBatcher& batcher, GlMeshCache& meshes,
+int GlShadowMap::Render(const Matrix4x4& lightMatrix, const DrawBatcher& batcher, GlMeshCache& meshes,
                          GLuint instanceBuffer) {
   _matrix = lightMatrix;
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
@@ -67,6 +67,7 @@ void GlShadowMap::Render(const Matrix4x4& lightMatrix, const DrawBatcher& batche
   glPolygonOffset(2.0f, 4.0f);
   _depth.Use();
   glUniformMatrix4fv(_depth.Uniform("uLightMatrix"), 1, GL_FALSE, lightMatrix.m);
+  int draws = 0;
   for (const MeshBatch& b : batcher.batches()) {
     if (b.transparent) continue;
     const GlMeshCache::Entry* entry = meshes.Get(b.mesh);
@@ -77,9 +78,11 @@ void GlShadowMap::Render(const Matrix4x4& lightMatrix, const DrawBatcher& batche
     glDrawElementsInstanced(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT,
                             reinterpret_cast<const void*>(static_cast<uintptr_t>(sub.offset)),
                             static_cast<GLsizei>(b.instanceCount));
+    ++draws;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
+  return draws;
 }
 
 }  // namespace engine

@@ -24,8 +24,8 @@ class GlShadowMap {
 
   bool Init(std::string& error);
   // Draws the opaque batches (their instances already in `instanceBuffer`) into the map. Leaves the
-  // map's framebuffer bound.
-  void Render(const Matrix4x4& lightMatrix, const DrawBatcher& batcher, GlMeshCache& meshes, GLuint instanceBuffer);
+  // map's framebuffer bound. Answers the draw calls it issued.
+  int Render(const Matrix4x4& lightMatrix, const DrawBatcher& batcher, GlMeshCache& meshes, GLuint instanceBuffer);
   GLuint texture() const { return _texture; }
   const Matrix4x4& matrix() const { return _matrix; }
 

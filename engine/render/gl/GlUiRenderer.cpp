@@ -55,9 +55,9 @@ bool GlUiRenderer::Init(std::string& error) {
   return true;
 }
 
-void GlUiRenderer::Draw(Vector2 screen, GlTextureCache& textures, GLuint sampler) {
+int GlUiRenderer::Draw(Vector2 screen, GlTextureCache& textures, GLuint sampler) {
   _list.Build(screen, _font.get(), [&textures](const std::string& path) { return textures.Sprite(path); });
-  if (_list.vertices().empty()) return;
+  if (_list.vertices().empty()) return 0;
 
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -83,6 +83,7 @@ void GlUiRenderer::Draw(Vector2 screen, GlTextureCache& textures, GLuint sampler
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  return static_cast<int>(_list.runs().size());
 }
 
 }  // namespace engine

@@ -24,8 +24,9 @@ class GlUiRenderer {
   GlUiRenderer& operator=(const GlUiRenderer&) = delete;
 
   bool Init(std::string& error);
-  // `screenSize` is the UI's space (Screen's size), mapped onto the whole frame.
-  void Draw(Vector2 screenSize, GlTextureCache& textures, GLuint sampler);
+  // `screenSize` is the UI's space (Screen's size), mapped onto the whole frame. Answers the draw calls
+  // it issued.
+  int Draw(Vector2 screenSize, GlTextureCache& textures, GLuint sampler);
   const UiDrawList& drawList() const { return _list; }
 
  private:

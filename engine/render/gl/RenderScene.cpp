@@ -16,10 +16,11 @@ namespace engine {
 namespace {
 
 // A submesh without a material slot is not drawn, as authored.
-void AddRenderer(Renderer& renderer, const std::shared_ptr<Mesh>& mesh, std::vector<MeshDraw>& out) {
+void AddRenderer(Renderer& renderer, std::shared_ptr<Mesh> mesh, std::vector<MeshDraw>& out) {
   if (!mesh || !renderer.isVisible()) return;
+  Matrix4x4 model = renderer.transform()->localToWorldMatrix();
+  ShareUnitShape(mesh, model);
   const int submeshes = mesh->subMeshCount();
-  const Matrix4x4 model = renderer.transform()->localToWorldMatrix();
   for (int i = 0; i < submeshes && i < static_cast<int>(renderer.sharedMaterials.size()); ++i) {
     const auto& material = renderer.sharedMaterials[static_cast<size_t>(i)];
     if (!material || mesh->triangles(i).empty()) continue;
@@ -28,6 +29,39 @@ void AddRenderer(Renderer& renderer, const std::shared_ptr<Mesh>& mesh, std::vec
 }
 
 }  // namespace
+
+void ShareUnitShape(std::shared_ptr<Mesh>& mesh, Matrix4x4& model) {
+  if (!mesh || mesh->parts.size() != 1) return;
+  const MeshPart& part = mesh->parts[0];
+  if (part.submesh != 0 || !(part.position == Vector3::Zero()) || !(part.rotation == Quaternion::Identity())) return;
+  // The sizes a shape's builder reads; a cylinder is round (its x is the diameter), a quad is flat.
+  Vector3 scale = part.size;
+  switch (part.shape) {
+    case MeshShape::Box:
+    case MeshShape::Sphere: break;
+    case MeshShape::Cylinder: scale.z = scale.x; break;
+    case MeshShape::Quad: scale.z = 1; break;
+    default: return;  // a capsule's caps stay round, so it is no scaled unit capsule
+  }
+  // A flat size would make a degenerate matrix, whose normals vanish; such a mesh keeps its own.
+  if (!(scale.x > 0 && scale.y > 0 && scale.z > 0)) return;
+  static const std::shared_ptr<Mesh> kUnit[] = {
+      nullptr,
+      Mesh::Procedural(MeshShape::Box, Vector3::One()),
+      Mesh::Procedural(MeshShape::Sphere, Vector3::One()),
+      nullptr,
+      Mesh::Procedural(MeshShape::Cylinder, Vector3::One()),
+      Mesh::Procedural(MeshShape::Quad, Vector3::One()),
+  };
+  const std::shared_ptr<Mesh>& unit = kUnit[static_cast<size_t>(part.shape)];
+  if (mesh == unit) return;
+  for (int row = 0; row < 4; ++row) {
+    model.m[0 + row] *= scale.x;
+    model.m[4 + row] *= scale.y;
+    model.m[8 + row] *= scale.z;
+  }
+  mesh = unit;
+}
 
 void RenderScene::Gather() {
   cameras.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -8,9 +9,16 @@
 namespace engine {
 
 class Camera;
+class Mesh;
 class GameObject;
 class ParticleSystem;
 class TrailRenderer;
+
+// Procedural meshes of one box, sphere, cylinder or quad are the unit shape scaled (their builders are
+// linear in the size, normals included once the normal matrix applies). Such a draw is turned into the
+// unit mesh with its size folded into `model`, so that balloons, strings and limbs of every size share
+// one batch per shape instead of one per size. Other meshes are left as they are.
+void ShareUnitShape(std::shared_ptr<Mesh>& mesh, Matrix4x4& model);
 
 // A light as the shaders take it: colour already multiplied by intensity.
 struct LightSample {

@@ -304,7 +304,9 @@ TEST_F(WindowRenderTest, PreviewSceneDrawsSkyLightInstancesEffectsAndText) {
   auto* gl = dynamic_cast<GlRenderBackend*>(&Engine::GetSystem<RenderSystem>()->backend());
   ASSERT_NE(gl, nullptr);
   EXPECT_EQ(gl->lastMeshInstances(), 25);
-  EXPECT_EQ(gl->lastMeshBatches(), 6);
+  // Primitive shapes of any size share one unit mesh: ground and crates are one box batch, both
+  // balloons one sphere batch.
+  EXPECT_EQ(gl->lastMeshBatches(), 4);
 }
 
 }  // namespace
