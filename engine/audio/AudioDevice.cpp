@@ -23,6 +23,17 @@ void AudioDevice::SetCurrent(AudioDevice* device) {
 
 uint64_t AudioDevice::Generation() { return gGeneration; }
 
+NullAudioDevice::NullAudioDevice(size_t keepRecords) : _keep(keepRecords) {
+  if (_keep == 0) return;
+  // A bounded device holds at most twice `keep` records: their storage is made here, once, so that
+  // recording a sound never allocates (clip paths are short resource paths).
+  constexpr size_t kClipPathRoom = 48;
+  _plays.reserve(2 * _keep);
+  _stops.reserve(2 * _keep);
+  _spareClips.resize(2 * _keep);
+  for (std::string& s : _spareClips) s.reserve(kClipPathRoom);
+}
+
 template <class R>
 void NullAudioDevice::Trim(std::vector<R>& records) const {
   // Dropping half at a time keeps trimming amortised O(1) per record.
@@ -46,7 +57,24 @@ void NullAudioDevice::Play(int voice, const std::shared_ptr<AudioClip>& clip, fl
   v.stopped = !clip;
   v.position = 0;
   v.since = Time::unscaledTime();
-  _plays.push_back({voice, clip ? clip->path() : std::string(), volume, pitch, loop, restarted, Time::frameCount()});
+  PlayRecord& r = _plays.emplace_back();
+  if (!_spareClips.empty()) {
+    r.clip.swap(_spareClips.back());
+    _spareClips.pop_back();
+  }
+  r.voice = voice;
+  if (clip)
+    r.clip.assign(clip->path());
+  else
+    r.clip.clear();
+  r.volume = volume;
+  r.pitch = pitch;
+  r.loop = loop;
+  r.restarted = restarted;
+  r.frame = Time::frameCount();
+  // The records Trim is about to drop give their strings to the next plays.
+  if (_keep > 0 && _plays.size() >= 2 * _keep)
+    for (size_t i = 0; i + _keep < _plays.size(); ++i) _spareClips.push_back(std::move(_plays[i].clip));
   Trim(_plays);
 }
 
@@ -101,6 +129,7 @@ float NullAudioDevice::PitchOf(int voice) const {
 
 void NullAudioDevice::Clear() {
   _voices.clear();
+  for (PlayRecord& r : _plays) _spareClips.push_back(std::move(r.clip));
   _plays.clear();
   _stops.clear();
 }

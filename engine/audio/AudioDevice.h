@@ -58,7 +58,7 @@ class NullAudioDevice : public AudioDevice {
 
   // Records are kept without limit unless `keepRecords` is given; then only about the latest that
   // many are kept, so the built-in device of a long headless run stays small.
-  explicit NullAudioDevice(size_t keepRecords = 0) : _keep(keepRecords) {}
+  explicit NullAudioDevice(size_t keepRecords = 0);
 
   void Play(int voice, const std::shared_ptr<AudioClip>& clip, float volume, float pitch, bool loop) override;
   void Stop(int voice) override;
@@ -98,6 +98,9 @@ class NullAudioDevice : public AudioDevice {
   std::unordered_map<int, Voice> _voices;
   std::vector<PlayRecord> _plays;
   std::vector<StopRecord> _stops;
+  // Clip-path strings of trimmed play records, reused by the next plays so that a warm device records
+  // without allocating.
+  std::vector<std::string> _spareClips;
 };
 
 }  // namespace engine

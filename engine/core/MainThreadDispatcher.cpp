@@ -48,7 +48,8 @@ void MainThreadDispatcher::RunPending() {
     std::lock_guard lock(s.mutex);
     const int64_t now = Clock::UnbiasedMicros();
     if (!s.delayed.empty()) {
-      std::stable_sort(s.delayed.begin(), s.delayed.end(), [](const Delayed& a, const Delayed& b) {
+      // (due, order) is unique, so a plain sort gives the stable order without a merge buffer.
+      std::sort(s.delayed.begin(), s.delayed.end(), [](const Delayed& a, const Delayed& b) {
         return a.dueMicros != b.dueMicros ? a.dueMicros < b.dueMicros : a.order < b.order;
       });
       size_t due = 0;

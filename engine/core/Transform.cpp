@@ -34,10 +34,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 void Transform::SetPosition(Vector3 worldPosition) {
   _localPosition = _parent ? _parent->InverseTransformPoint(worldPosition) : worldPosition;
+  Touch();
 }
 
 void Transform::SetRotation(Quaternion worldRotation) {
   _localRotation = _parent ? (_parent->rotation().Inverse() * worldRotation).Normalized() : worldRotation;
+  Touch();
 }
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 upAxis) {
@@ -109,6 +111,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     go->scene()->RemoveRoot(this);
   }
   _parent = newParent;
+  Touch();
   if (newParent) {
     newParent->_children.push_back(this);
     if (newParent->gameObject()->scene() != go->scene()) {

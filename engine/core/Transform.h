@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -12,11 +13,20 @@ class Transform : public Component {
   Vector3 localPosition() const { return _localPosition; }
   Quaternion localRotation() const { return _localRotation; }
   Vector3 localScale() const { return _localScale; }
-  void SetLocalPosition(Vector3 p) { _localPosition = p; }
-  void SetLocalRotation(Quaternion q) { _localRotation = q; }
-  void SetLocalScale(Vector3 s) { _localScale = s; }
+  void SetLocalPosition(Vector3 p) {
+    _localPosition = p;
+    Touch();
+  }
+  void SetLocalRotation(Quaternion q) {
+    _localRotation = q;
+    Touch();
+  }
+  void SetLocalScale(Vector3 s) {
+    _localScale = s;
+    Touch();
+  }
   Vector3 localEulerAngles() const { return _localRotation.EulerAngles(); }
-  void SetLocalEulerAngles(Vector3 e) { _localRotation = Quaternion::Euler(e); }
+  void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
   Vector3 position() const;
   Quaternion rotation() const;
@@ -34,7 +44,7 @@ class Transform : public Component {
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
   void Translate(Vector3 delta) { SetPosition(position() + delta); }
-  void Rotate(Vector3 eulerDegrees) { _localRotation = _localRotation * Quaternion::Euler(eulerDegrees); }
+  void Rotate(Vector3 eulerDegrees) { SetLocalRotation(_localRotation * Quaternion::Euler(eulerDegrees)); }
   void LookAt(Vector3 worldTarget, Vector3 up = Vector3::Up());
   Matrix4x4 localToWorldMatrix() const;
 
@@ -50,7 +60,20 @@ class Transform : public Component {
   bool IsChildOf(const Transform* other) const;
   Transform* root();
 
+  // When this transform's own placement or parent last changed, on one clock that every change of any
+  // transform advances. A world placement is as it was at clock value `since` while no transform up
+  // its chain changed after it: code that caches world placements checks that instead of recomputing.
+  uint64_t changeStamp() const { return _changeStamp; }
+  static uint64_t ChangeClock() { return _changeClock; }
+  bool UnchangedSince(uint64_t since) const {
+    for (const Transform* t = this; t; t = t->_parent)
+      if (t->_changeStamp > since) return false;
+    return true;
+  }
+
  private:
+  void Touch() { _changeStamp = ++_changeClock; }
+  static inline uint64_t _changeClock = 0;
   friend class GameObject;
   friend class World;
   Vector3 _localPosition;
@@ -58,6 +81,7 @@ class Transform : public Component {
   Vector3 _localScale = Vector3::One();
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
+  uint64_t _changeStamp = ++_changeClock;
 };
 
 }  // namespace engine

@@ -268,7 +268,8 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::DestroyNow(GameObject* root) {
   // Children before their parents.
-  std::vector<GameObject*> order;
+  auto orderLease = _objectScratch.Acquire();
+  std::vector<GameObject*>& order = orderLease.items;
   struct Walk {
     static void Run(GameObject* go, std::vector<GameObject*>& out) {
       for (Transform* c : go->_transform->children()) Run(c->gameObject(), out);

@@ -1,6 +1,6 @@
 #include "engine/input/Input.h"
 
-#include <map>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -9,10 +9,18 @@
 namespace engine {
 namespace {
 
-// Keyed by the frame that latches an event; 0 is "the next latch". A multimap keeps the posting order of
-// equal keys. Guarded because a platform layer may post from its own thread.
+// Sorted by the frame that latches an event (0 is "the next latch"), equal frames in posting order.
+// Guarded because a platform layer may post from its own thread. A vector rather than a map, so a warm
+// queue takes and hands out events without allocating; a queue holds a few frames of events at most.
+struct Queued {
+  int64_t frame;
+  InputEvent event;
+};
 std::mutex gQueueMutex;
-std::multimap<int64_t, InputEvent> gQueue;
+std::vector<Queued> gQueue;
+// The latch's lists, kept for their storage.
+std::vector<InputEvent> gDue;
+std::vector<bool> gFocusChanges;
 
 struct Flags {
   bool held = false, down = false, up = false;
@@ -84,8 +92,13 @@ bool Input::anyKey() {
 void Input::Post(const InputEvent& event) { PostAt(0, event); }
 
 void Input::PostAt(int64_t frame, const InputEvent& event) {
+  const int64_t at = frame < 0 ? 0 : frame;
   std::lock_guard lock(gQueueMutex);
-  gQueue.emplace(frame < 0 ? 0 : frame, event);
+  // After every event of the same frame: posting order. Usually the end.
+  auto it = gQueue.end();
+  if (!gQueue.empty() && gQueue.back().frame > at)
+    it = std::upper_bound(gQueue.begin(), gQueue.end(), at, [](int64_t f, const Queued& q) { return f < q.frame; });
+  gQueue.insert(it, Queued{at, event});
 }
 
 size_t Input::pendingCount() {
@@ -98,14 +111,19 @@ void Input::Latch(int64_t frame) {
   for (Flags& f : gState.keys) f.down = f.up = false;
   gState.inputString.clear();
 
+  // Borrowed for this latch; a latch run from inside a focus hook would find them taken and use its own.
   std::vector<InputEvent> due;
+  due.swap(gDue);
+  due.clear();
+  std::vector<bool> focusChanges;
+  focusChanges.swap(gFocusChanges);
+  focusChanges.clear();
   {
     std::lock_guard lock(gQueueMutex);
-    auto end = gQueue.upper_bound(frame);
-    for (auto it = gQueue.begin(); it != end; ++it) due.push_back(std::move(it->second));
+    auto end = std::upper_bound(gQueue.begin(), gQueue.end(), frame, [](int64_t f, const Queued& q) { return f < q.frame; });
+    for (auto it = gQueue.begin(); it != end; ++it) due.push_back(std::move(it->event));
     gQueue.erase(gQueue.begin(), end);
   }
-  std::vector<bool> focusChanges;
   for (const InputEvent& e : due) {
     if (e.type == InputEvent::Type::Focus) {
       if (!e.focused) ReleaseAll();
@@ -115,6 +133,10 @@ void Input::Latch(int64_t frame) {
     }
   }
   for (bool focused : focusChanges) Application::NotifyFocus(focused);
+  due.clear();
+  focusChanges.clear();
+  if (due.capacity() > gDue.capacity()) gDue.swap(due);
+  if (focusChanges.capacity() > gFocusChanges.capacity()) gFocusChanges.swap(focusChanges);
 }
 
 void Input::Apply(const InputEvent& e) {

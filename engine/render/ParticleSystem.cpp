@@ -16,6 +16,18 @@ std::vector<ParticleSystem*>& ActiveList() {
 
 // A looping cycle shorter than this would emit its burst every frame forever.
 constexpr float kMinimumLoopDuration = 0.01f;
+// Storage reserved up front is capped here; a larger system grows as it fills.
+constexpr int kMaxReserved = 512;
+
+// Every particle system on `go` and below it, active objects only, in hierarchy order: what
+// GetComponentsInChildren lists, without making the list.
+template <class F>
+void ForEachSystemUnder(const GameObject* go, F& f) {
+  if (!go->activeInHierarchy()) return;
+  for (const auto& c : go->components())
+    if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) f(p);
+  for (Transform* child : go->transform()->children()) ForEachSystemUnder(child->gameObject(), f);
+}
 
 }  // namespace
 
@@ -24,6 +36,18 @@ constexpr float kMinimumLoopDuration = 0.01f;
 ParticleSystem::ParticleSystem() : _rng(0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(GetInstanceID())) {}
 
 const std::vector<ParticleSystem*>& ParticleSystem::Active() { return ActiveList(); }
+
+void ParticleSystem::Awake() {
+  // Room for the most particles the authored settings keep alive at once, so playing never
+  // allocates: each cycle's burst lives up to startLifetime, plus the stream over one lifetime.
+  const float life = std::max(startLifetime, 0.0f);
+  const float cycle = std::max(duration, kMinimumLoopDuration);
+  const float cycles = loop ? std::ceil(life / cycle) + 1.0f : 1.0f;
+  const float stream = std::ceil(std::max(rateOverTime, 0.0f) * (loop ? life : std::min(life, std::max(duration, 0.0f))));
+  const float peak = static_cast<float>(std::max(burstCount, 0)) * cycles + stream + 1.0f;
+  const float cap = static_cast<float>(std::clamp(maxParticles, 0, kMaxReserved));
+  if (std::isfinite(peak)) _particles.reserve(static_cast<size_t>(std::min(peak, cap)));
+}
 
 void ParticleSystem::OnEnable() {
   ActiveList().push_back(this);
@@ -44,7 +68,8 @@ void ParticleSystem::PlaySelf() {
 
 void ParticleSystem::Play(bool withChildren) {
   if (!withChildren) return PlaySelf();
-  for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>()) p->PlaySelf();
+  auto play = [](ParticleSystem* p) { p->PlaySelf(); };
+  ForEachSystemUnder(gameObject(), play);
   if (!gameObject()->activeInHierarchy()) PlaySelf();
 }
 
@@ -55,7 +80,7 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
     if (clear) p->_particles.clear();
   };
   if (!withChildren) return stop(this);
-  for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>()) stop(p);
+  ForEachSystemUnder(gameObject(), stop);
   if (!gameObject()->activeInHierarchy()) stop(this);
 }
 
@@ -65,7 +90,7 @@ void ParticleSystem::Clear(bool withChildren) {
     if (!p->_emitting) p->_playing = false;
   };
   if (!withChildren) return clear(this);
-  for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>()) clear(p);
+  ForEachSystemUnder(gameObject(), clear);
   if (!gameObject()->activeInHierarchy()) clear(this);
 }
 

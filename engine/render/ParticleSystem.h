@@ -65,6 +65,7 @@ class ParticleSystem : public Behaviour {
   // Advances the simulation by `deltaTime` seconds of game time (the render step calls it).
   void Simulate(float deltaTime);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 

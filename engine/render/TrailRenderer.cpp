@@ -1,5 +1,7 @@
 #include "engine/render/TrailRenderer.h"
 
+#include <stdexcept>
+
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 
@@ -13,15 +15,41 @@ std::vector<TrailRenderer*>& ActiveList() {
 
 const std::vector<TrailRenderer*>& TrailRenderer::Active() { return ActiveList(); }
 
-void TrailRenderer::OnEnable() { ActiveList().push_back(this); }
+void TrailRenderer::OnEnable() {
+  // The ring's first storage comes with the trail, not with its first sample in some later frame.
+  if (_ring.empty()) _ring.resize(kInitialPoints);
+  ActiveList().push_back(this);
+}
 
 void TrailRenderer::OnDisable() { std::erase(ActiveList(), this); }
 
+Vector3 TrailRenderer::GetPosition(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= _count) throw std::out_of_range("TrailRenderer::GetPosition: index out of range");
+  return At(static_cast<size_t>(index)).position;
+}
+
+void TrailRenderer::PushBack(const Point& p) {
+  if (_count == _ring.size()) {
+    // Full: unroll into order and double, so the ring stays contiguous from 0.
+    std::vector<Point> grown;
+    grown.reserve(_ring.empty() ? kInitialPoints : _ring.size() * 2);
+    for (size_t i = 0; i < _count; ++i) grown.push_back(At(i));
+    grown.resize(grown.capacity());
+    _ring.swap(grown);
+    _first = 0;
+  }
+  _ring[(_first + _count) % _ring.size()] = p;
+  ++_count;
+}
+
 void TrailRenderer::Sample(double now) {
-  while (!_points.empty() && now - _points.front().time > static_cast<double>(time)) _points.pop_front();
+  while (_count > 0 && now - At(0).time > static_cast<double>(time)) {
+    _first = (_first + 1) % _ring.size();
+    --_count;
+  }
   if (!emitting) return;
   const Vector3 p = transform()->position();
-  if (_points.empty() || Vector3::Distance(_points.back().position, p) >= minVertexDistance) _points.push_back({p, now});
+  if (_count == 0 || Vector3::Distance(At(_count - 1).position, p) >= minVertexDistance) PushBack({p, now});
 }
 
 namespace {

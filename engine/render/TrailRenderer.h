@@ -1,5 +1,5 @@
 #pragma once
-#include <deque>
+#include <cstddef>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -28,10 +28,10 @@ class TrailRenderer : public Renderer {
   void SetEndColor(Color c) { colorGradient.SetEnds(startColor(), c); }
 
   // Forgets every point: the next sample starts a new trail where the object is.
-  void Clear() { _points.clear(); }
-  int positionCount() const { return static_cast<int>(_points.size()); }
-  // Oldest first.
-  Vector3 GetPosition(int index) const { return _points.at(static_cast<size_t>(index)).position; }
+  void Clear() { _count = 0; }
+  int positionCount() const { return static_cast<int>(_count); }
+  // Oldest first; an index outside [0, positionCount()) throws std::out_of_range.
+  Vector3 GetPosition(int index) const;
 
   // Drops points older than `time` and adds the object's position when it has moved (the render step
   // calls it with the game time).
@@ -46,7 +46,14 @@ class TrailRenderer : public Renderer {
     Vector3 position;
     double time;
   };
-  std::deque<Point> _points;
+  // A ring over storage that only grows (to the most points the trail ever held), so sampling a moving
+  // trail allocates nothing once it is warm: `_count` points from `_first`, wrapping around.
+  static constexpr size_t kInitialPoints = 16;
+  const Point& At(size_t i) const { return _ring[(_first + i) % _ring.size()]; }
+  void PushBack(const Point& p);
+  std::vector<Point> _ring;
+  size_t _first = 0;
+  size_t _count = 0;
 };
 
 }  // namespace engine

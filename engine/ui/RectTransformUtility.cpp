@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransformUtility.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -89,6 +90,35 @@ Rect RectTransformUtility::Intersect(const Rect& a, const Rect& b) {
 
 namespace {
 
+// The walk's lists, one per level of nesting (the tree's depth, and walks started from inside a
+// visitor), kept from frame to frame so that a warm walk allocates nothing. A deque, so a list stays
+// where it is while deeper levels are added.
+template <class T>
+class ScratchList {
+ public:
+  explicit ScratchList(std::deque<std::vector<T>>& pool, size_t& depth) : _depth(depth) {
+    if (_depth == pool.size()) pool.emplace_back();
+    _list = &pool[_depth++];
+    _list->clear();
+  }
+  ~ScratchList() {
+    _list->clear();
+    --_depth;
+  }
+  ScratchList(const ScratchList&) = delete;
+  ScratchList& operator=(const ScratchList&) = delete;
+  std::vector<T>& operator*() const { return *_list; }
+
+ private:
+  size_t& _depth;
+  std::vector<T>* _list;
+};
+
+std::deque<std::vector<Transform*>> gChildLists;
+size_t gChildDepth = 0;
+std::deque<std::vector<Canvas*>> gRootLists;
+size_t gRootDepth = 0;
+
 void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& clip,
                const std::function<void(const RectTransformUtility::Visit&)>& visit) {
   visit({go, frame, clipped, clip});
@@ -100,7 +130,9 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
     childClipped = true;
   }
   // Copied: a visitor may change the hierarchy (the walk then sees the tree as it was).
-  const std::vector<Transform*> children = go->transform()->children();
+  const ScratchList<Transform*> lease(gChildLists, gChildDepth);
+  std::vector<Transform*>& children = *lease;
+  children.assign(go->transform()->children().begin(), go->transform()->children().end());
   for (Transform* t : children) {
     GameObject* child = t->gameObject();
     if (!child->activeInHierarchy() || child->IsDestroyRequested()) continue;
@@ -112,11 +144,16 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
 }  // namespace
 
 void RectTransformUtility::ForEachInDrawOrder(const std::function<void(const Visit&)>& visit) {
-  std::vector<Canvas*> roots;
-  for (Canvas* c : GameObject::FindObjectsOfType<Canvas>())
-    if (c->enabled() && !c->gameObject()->IsDestroyRequested() && IsRootCanvas(c->gameObject())) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  const ScratchList<Canvas*> lease(gRootLists, gRootDepth);
+  std::vector<Canvas*>& roots = *lease;
+  for (Scene* s : SceneManager::LoadedScenes())
+    for (Transform* root : s->roots()) root->gameObject()->CollectInChildren(roots, false);
+  std::erase_if(roots, [](const Canvas* c) {
+    return !c->enabled() || c->gameObject()->IsDestroyRequested() || !IsRootCanvas(c->gameObject());
+  });
+  // Stable by sorting order (an insertion sort: a handful of canvases, and no buffer to allocate).
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
   const UIFrame screen = ScreenFrame();
   const Rect noClip = screen.local;
   for (Canvas* c : roots) VisitTree(c->gameObject(), screen, false, noClip, visit);

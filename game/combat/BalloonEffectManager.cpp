@@ -1,5 +1,7 @@
 #include "game/combat/BalloonEffectManager.h"
 
+#include <algorithm>
+
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
@@ -21,7 +23,23 @@ void BalloonEffectManager::Awake() {
   _audio = engine::GameObject::FindObjectOfType<AudioManager>();
 }
 
-void BalloonEffectManager::Start() { LoadTemplate(); }
+void BalloonEffectManager::Start() {
+  if (LoadTemplate()) MakeSpares();
+}
+
+void BalloonEffectManager::MakeSpares() {
+  _spares.reserve(kSpareEffects);
+  _balloonFxes.reserve(_balloonFxes.size() + kSpareEffects);
+  while (static_cast<int>(_spares.size()) < kSpareEffects) {
+    BalloonFX* fx = BuildFX(true);
+    if (!fx) break;
+    // Off until its first pop, which switches it on and so plays it from the start.
+    fx->gameObject()->SetActive(false);
+    _spares.emplace_back(fx);
+  }
+  // Taken from the back: the first made goes first.
+  std::reverse(_spares.begin(), _spares.end());
+}
 
 bool BalloonEffectManager::LoadTemplate() {
   if (_balloonFX) return true;
@@ -52,13 +70,26 @@ BalloonFX* BalloonEffectManager::GetFX() {
     if (BalloonFX* fx = ref.Get(); fx && fx->CanUse()) return fx;
   // Made lazily too, so a pop asked for before this manager's first frame still shows.
   if (!LoadTemplate()) return nullptr;
+  while (!_spares.empty()) {
+    BalloonFX* fx = _spares.back().Get();
+    _spares.pop_back();
+    if (!fx) continue;
+    _balloonFxes.emplace_back(fx);
+    return fx;
+  }
+  BalloonFX* fx = BuildFX(false);
+  _balloonFxes.emplace_back(fx);
+  return fx;
+}
+
+BalloonFX* BalloonEffectManager::BuildFX(bool quiet) {
   engine::GameObject* go = engine::Instantiate(*_balloonFX, transform());
   auto* fx = go->GetComponent<BalloonFX>();
   if (!fx) {
     engine::Object::Destroy(go);
+    if (quiet) return nullptr;
     throw engine::ContentError("resources/" + _balloonFX->path() + ".json", "/root/components",
                                "expected a BalloonFX component on the pop effect's root object");
   }
-  _balloonFxes.emplace_back(fx);
   return fx;
 }

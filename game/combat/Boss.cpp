@@ -54,6 +54,33 @@ void Collect(engine::Transform* t, std::vector<engine::Ref<engine::Transform>>& 
   for (engine::Transform* child : t->children()) Collect(child, out);
 }
 
+// A hit pass's parts list, taken from the storage that finished passes left, so that shooting the
+// boss allocates nothing once warm. Passes wait between pops: several may hold a list at once.
+class PartsList {
+ public:
+  PartsList() {
+    auto& spare = Spare();
+    if (spare.empty()) return;
+    _parts.swap(spare.back());
+    spare.pop_back();
+  }
+  ~PartsList() {
+    _parts.clear();
+    if (_parts.capacity() > 0) Spare().push_back(std::move(_parts));
+  }
+  PartsList(const PartsList&) = delete;
+  PartsList& operator=(const PartsList&) = delete;
+  std::vector<engine::Ref<engine::Transform>>& operator*() { return _parts; }
+
+ private:
+  // Never destroyed: a pass's routine may end during static destruction and still hand its list back.
+  static std::vector<std::vector<engine::Ref<engine::Transform>>>& Spare() {
+    static auto* spare = new std::vector<std::vector<engine::Ref<engine::Transform>>>;
+    return *spare;
+  }
+  std::vector<engine::Ref<engine::Transform>> _parts;
+};
+
 // A balloon that a boss pass popped counts as popped: the closing cascade skips it.
 void MarkBalloonPopped(engine::GameObject& part) {
   if (Balloon* balloon = part.GetComponent<Balloon>()) balloon->isExploded = true;
@@ -109,7 +136,8 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
   engine::Ref<Boss> boss(engine::GameObject::FindObjectOfType<Boss>());
   engine::Ref<engine::Collider> hit(contact.collider);
   if (!hit) co_return;
-  const std::string hitName = hit->gameObject()->name();
+  // Read in place (a copy would allocate for every contact); the name is not needed past these tests.
+  const std::string& hitName = hit->gameObject()->name();
   if (!Boss::IsBossPart(hitName)) co_return;
   const bool ring = EndsWith(hitName, kRing);
   const bool pelvis = EndsWith(hitName, kPelvisRing);
@@ -126,7 +154,8 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
 
   engine::Rigidbody* body = hit->attachedRigidbody();
   engine::GameObject* target = body ? body->gameObject() : hit->gameObject();
-  std::vector<engine::Ref<engine::Transform>> parts;
+  PartsList lease;
+  std::vector<engine::Ref<engine::Transform>>& parts = *lease;
   Collect(target->transform(), parts);
 
   for (auto& ref : parts) {

@@ -1,5 +1,7 @@
 #include "game/combat/BulletManager.h"
 
+#include <algorithm>
+
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
@@ -10,7 +12,22 @@ namespace {
 engine::Registrar reg([] { engine::RegisterComponent<BulletManager>("BulletManager"); });
 }  // namespace
 
-void BulletManager::Start() { LoadTemplate(); }
+void BulletManager::Start() {
+  if (LoadTemplate()) MakeSpares();
+}
+
+void BulletManager::MakeSpares() {
+  _spares.reserve(kSpareBullets);
+  _bullets.reserve(_bullets.size() + kSpareBullets);
+  while (static_cast<int>(_spares.size()) < kSpareBullets) {
+    Bullet* b = BuildBullet(true);
+    if (!b) break;
+    b->gameObject()->SetActive(false);
+    _spares.emplace_back(b);
+  }
+  // Taken from the back: the first made goes first.
+  std::reverse(_spares.begin(), _spares.end());
+}
 
 bool BulletManager::LoadTemplate() {
   if (_bulletTemplate) return true;
@@ -38,11 +55,24 @@ Bullet* BulletManager::GetBullet() {
     if (Bullet* b = ref.Get(); b && b->CanUse()) return b;
   // Loaded here too, so a shot asked for before this manager's first frame still flies.
   if (!LoadTemplate()) return nullptr;
+  while (!_spares.empty()) {
+    Bullet* b = _spares.back().Get();
+    _spares.pop_back();
+    if (!b) continue;
+    b->gameObject()->SetActive(true);
+    _bullets.emplace_back(b);
+    return b;
+  }
   return MakeBullet();
 }
 
 Bullet* BulletManager::MakeBullet() {
-  const std::string file = "resources/" + _bulletTemplate->path() + ".json";
+  Bullet* bullet = BuildBullet(false);
+  _bullets.emplace_back(bullet);
+  return bullet;
+}
+
+Bullet* BulletManager::BuildBullet(bool quiet) {
   engine::GameObject* go = engine::Instantiate(*_bulletTemplate, transform());
   auto* bullet = go->GetComponent<Bullet>();
   const char* problem = nullptr;
@@ -56,8 +86,8 @@ Bullet* BulletManager::MakeBullet() {
     problem = "expected the rocket look (rocketLook) on a child object: retiring switches it off";
   if (problem) {
     engine::Object::Destroy(go);
-    throw engine::ContentError(file, "/root/components", problem);
+    if (quiet) return nullptr;
+    throw engine::ContentError("resources/" + _bulletTemplate->path() + ".json", "/root/components", problem);
   }
-  _bullets.emplace_back(bullet);
   return bullet;
 }

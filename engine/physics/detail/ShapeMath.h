@@ -14,6 +14,7 @@ struct ScaledShape {
   float radius = 0;     // sphere, capsule
   float halfLength = 0; // capsule: half the straight part between the caps
   int axis = 1;         // capsule
+  bool operator==(const ScaledShape&) const = default;
 };
 
 inline Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }

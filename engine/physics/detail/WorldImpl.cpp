@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/detail/WorldPose.h"
 
 namespace engine::physics_detail {
 namespace {
@@ -17,6 +18,10 @@ constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 constexpr float kMinimumMass = 1e-7f;
 constexpr float kMinimumExtent = 1e-4f;
+// Spare shapes kept for reuse; beyond this the oldest go.
+constexpr size_t kMaxSpareShapes = 512;
+// Room made up front in the lists of records kept for reuse (they grow past it if need be).
+constexpr size_t kFreeRecordsReserved = 256;
 
 // Rejects pairs the groups rule out and pairs within one body (its solid shape and its own triggers).
 class PairFilter : public btOverlapFilterCallback {
@@ -30,12 +35,15 @@ class PairFilter : public btOverlapFilterCallback {
   }
 };
 
+// Takes `record` out of `list` (the last record fills its place) and hands it back, still allocated.
 template <class T>
-void EraseRecord(std::vector<std::unique_ptr<T>>& list, const T* record) {
+std::unique_ptr<T> TakeRecord(std::vector<std::unique_ptr<T>>& list, const T* record) {
   auto it = std::find_if(list.begin(), list.end(), [record](const std::unique_ptr<T>& p) { return p.get() == record; });
-  if (it == list.end()) return;
+  if (it == list.end()) return nullptr;
   if (it + 1 != list.end()) std::iter_swap(it, list.end() - 1);
+  std::unique_ptr<T> taken = std::move(list.back());
   list.pop_back();
+  return taken;
 }
 
 // Per-second drag as Bullet's per-step damping fraction: v *= (1 - drag * dt) each step.
@@ -45,10 +53,10 @@ float DampingFor(float drag, float dt) {
   return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
 }
 
-btTransform ColliderPose(const ColliderRecord& c) {
-  const Transform* t = c.component->transform();
-  return Pose(t->position(), t->rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(c.scaled.center));
+btTransform ColliderPose(const WorldPose& w, const ColliderRecord& c) {
+  return Pose(w.position, w.rotation) * btTransform(btQuaternion::getIdentity(), ToBt(c.scaled.center));
 }
+btTransform ColliderPose(const ColliderRecord& c) { return ColliderPose(WorldPose::Of(*c.component->transform()), c); }
 
 // Equal up to the noise of recomputing a pose from the transforms (0.1 mm, 0.2 degrees).
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -80,6 +88,10 @@ WorldImpl::WorldImpl() {
   _world->setForceUpdateAllAabbs(false);
   _filter = std::make_unique<PairFilter>();
   _world->getPairCache()->setOverlapFilterCallback(_filter.get());
+  // The reuse pools' own storage, made once.
+  _spareShapes.reserve(kMaxSpareShapes);
+  _freeColliders.reserve(kFreeRecordsReserved);
+  _freeBodies.reserve(kFreeRecordsReserved);
 }
 
 WorldImpl::~WorldImpl() {
@@ -98,6 +110,9 @@ WorldImpl::~WorldImpl() {
   _joints.clear();
   _bodies.clear();
   _colliders.clear();
+  _freeColliders.clear();
+  _freeBodies.clear();
+  _spareShapes.clear();
   _world.reset();
   _filter.reset();
   _solver.reset();
@@ -128,7 +143,14 @@ int WorldImpl::activeJointCount() const {
 
 void WorldImpl::AddCollider(Collider* c) {
   if (c->_record) return;
-  auto rec = std::make_unique<ColliderRecord>();
+  std::unique_ptr<ColliderRecord> rec;
+  if (_freeColliders.empty()) {
+    rec = std::make_unique<ColliderRecord>();
+  } else {
+    rec = std::move(_freeColliders.back());
+    _freeColliders.pop_back();
+    *rec = ColliderRecord();
+  }
   rec->component = c;
   rec->serial = ++_nextSerial;
   rec->owner.collider = rec.get();
@@ -146,7 +168,9 @@ void WorldImpl::RemoveCollider(Collider* c) {
     RemoveStatic(*rec);
   std::erase(_pending, rec);
   c->_record = nullptr;
-  EraseRecord(_colliders, rec);
+  if (rec->shape) RetireShape(rec->scaled, std::move(rec->shape));
+  rec->object.reset();
+  if (std::unique_ptr<ColliderRecord> taken = TakeRecord(_colliders, rec)) _freeColliders.push_back(std::move(taken));
 }
 
 BodyRecord* WorldImpl::FindBodyFor(Collider* c) const {
@@ -182,7 +206,7 @@ void WorldImpl::DetachFromBody(ColliderRecord& c) {
   for (auto& s : b->solids)
     if (s == &c) {
       s = nullptr;
-      if (c.shape) b->retiredShapes.push_back(std::move(c.shape));
+      if (c.shape) b->retiredShapes.push_back({c.scaled, std::move(c.shape)});
     }
   b->shapeDirty = true;
   if (c.objectInWorld) _world->removeCollisionObject(c.object.get());
@@ -191,12 +215,33 @@ void WorldImpl::DetachFromBody(ColliderRecord& c) {
   c.body = nullptr;
 }
 
+void WorldImpl::RetireShape(const ScaledShape& scaled, std::unique_ptr<btCollisionShape> shape) {
+  if (!shape) return;
+  if (_spareShapes.size() >= kMaxSpareShapes) _spareShapes.erase(_spareShapes.begin());
+  _spareShapes.push_back({scaled, std::move(shape)});
+}
+
+std::unique_ptr<btCollisionShape> WorldImpl::SpareShapeFor(const ScaledShape& scaled) {
+  // Newest first: the collider that just left is the likeliest to come back.
+  for (size_t i = _spareShapes.size(); i-- > 0;) {
+    if (!(_spareShapes[i].scaled == scaled)) continue;
+    std::unique_ptr<btCollisionShape> shape = std::move(_spareShapes[i].shape);
+    _spareShapes.erase(_spareShapes.begin() + static_cast<ptrdiff_t>(i));
+    return shape;
+  }
+  return nullptr;
+}
+
 void WorldImpl::BuildShape(ColliderRecord& c, Vector3 lossyScale) {
+  // The previous shape is free once its collision object or compound is gone, which every caller
+  // has seen to.
+  if (c.shape) RetireShape(c.scaled, std::move(c.shape));
   c.applied = c.component->shape();
   c.appliedScale = lossyScale;
   c.appliedTrigger = c.component->isTrigger;
   c.scaled = ScaleShape(c.applied, lossyScale);
   const ScaledShape& s = c.scaled;
+  if ((c.shape = SpareShapeFor(s))) return;
   switch (s.kind) {
     case Collider::Shape::Kind::Box: {
       const btVector3 half(std::max(s.halfExtents.x, kMinimumExtent), std::max(s.halfExtents.y, kMinimumExtent),
@@ -234,6 +279,7 @@ void WorldImpl::MakeStatic(ColliderRecord& c) {
   c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.lastPosition = t->position();
   c.lastRotation = t->rotation();
+  c.syncedAt = Transform::ChangeClock();
   c.object->setWorldTransform(ColliderPose(c));
   c.object->setActivationState(ISLAND_SLEEPING);
   _world->addCollisionObject(c.object.get(), trigger ? kGroupStaticTrigger : kGroupStatic,
@@ -258,24 +304,27 @@ void WorldImpl::RemoveStatic(ColliderRecord& c) {
   if (c.objectInWorld) _world->removeCollisionObject(c.object.get());
   c.objectInWorld = false;
   c.object.reset();
-  c.shape.reset();
+  if (c.shape) RetireShape(c.scaled, std::move(c.shape));
 }
 
 void WorldImpl::SyncStatic(ColliderRecord& c) {
   Transform* t = c.component->transform();
-  const Vector3 scale = t->lossyScale();
-  if (!(c.component->shape() == c.applied) || c.component->isTrigger != c.appliedTrigger || !(scale == c.appliedScale)) {
+  const bool moved = !t->UnchangedSince(c.syncedAt);
+  // Nothing up its chain changed since the last look: its scale and pose are the ones applied, and only
+  // the collider's own fields are left to compare. Most static colliders never move.
+  if (!moved && c.component->shape() == c.applied && c.component->isTrigger == c.appliedTrigger) return;
+  c.syncedAt = Transform::ChangeClock();
+  const WorldPose now = WorldPose::Of(*t);
+  if (!(c.component->shape() == c.applied) || c.component->isTrigger != c.appliedTrigger || !(now.scale == c.appliedScale)) {
     RemoveStatic(c);
     MakeStatic(c);
     return;
   }
-  const Vector3 p = t->position();
-  const Quaternion q = t->rotation();
-  if (p == c.lastPosition && q == c.lastRotation) return;
-  c.lastPosition = p;
-  c.lastRotation = q;
+  if (now.position == c.lastPosition && now.rotation == c.lastRotation) return;
+  c.lastPosition = now.position;
+  c.lastRotation = now.rotation;
   WakeTouching(c.object.get());
-  c.object->setWorldTransform(ColliderPose(c));
+  c.object->setWorldTransform(ColliderPose(now, c));
   _world->updateSingleAabb(c.object.get());
 }
 
@@ -302,13 +351,26 @@ BodySettings WorldImpl::SettingsOf(const Rigidbody& rb) const {
 }
 
 btTransform WorldImpl::TransformPose(const BodyRecord& b) const {
-  const Transform* t = b.component->transform();
-  return Pose(t->position(), t->rotation());
+  const WorldPose w = WorldPose::Of(*b.component->transform());
+  return Pose(w.position, w.rotation);
 }
 
 void WorldImpl::AddBody(Rigidbody* rb) {
   if (rb->_record) return;
-  auto rec = std::make_unique<BodyRecord>();
+  std::unique_ptr<BodyRecord> rec;
+  if (_freeBodies.empty()) {
+    rec = std::make_unique<BodyRecord>();
+  } else {
+    // A fresh record that keeps its lists' storage.
+    rec = std::move(_freeBodies.back());
+    _freeBodies.pop_back();
+    std::vector<ColliderRecord*> colliders = std::move(rec->colliders), solids = std::move(rec->solids);
+    std::vector<BodyRecord::RetiredShape> retired = std::move(rec->retiredShapes);
+    *rec = BodyRecord();
+    rec->colliders = std::move(colliders);
+    rec->solids = std::move(solids);
+    rec->retiredShapes = std::move(retired);
+  }
   BodyRecord& b = *rec;
   b.component = rb;
   b.id = ++_nextSerial;
@@ -320,6 +382,10 @@ void WorldImpl::AddBody(Rigidbody* rb) {
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserPointer(&b.owner);
   b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // Room for the usual one collider, made with the body rather than when a collider first leaves it.
+  b.colliders.reserve(1);
+  b.solids.reserve(1);
+  b.retiredShapes.reserve(1);
   Transform* t = rb->transform();
   b.lastPosition = t->position();
   b.lastRotation = t->rotation();
@@ -337,6 +403,8 @@ void WorldImpl::AddBody(Rigidbody* rb) {
 
   // Colliders under the new body (its own and its children's without a body) join it.
   std::vector<Collider*> colliders;
+  colliders.swap(_ownColliders);
+  colliders.clear();
   CollectOwnColliders(rb->gameObject(), true, colliders);
   for (Collider* c : colliders) {
     ColliderRecord* cr = c->_record;
@@ -348,6 +416,8 @@ void WorldImpl::AddBody(Rigidbody* rb) {
     cr->pending = true;
     _pending.push_back(cr);
   }
+  colliders.clear();
+  _ownColliders.swap(colliders);
 }
 
 void WorldImpl::RemoveBody(Rigidbody* rb) {
@@ -356,15 +426,27 @@ void WorldImpl::RemoveBody(Rigidbody* rb) {
   DropJointsOf(*b);
   WakeTouching(b->body.get());
   // Its colliders look for another body up the hierarchy, or become static.
-  std::vector<ColliderRecord*> attached = b->colliders;
+  std::vector<ColliderRecord*> attached;
+  attached.swap(_leaving);
+  attached.assign(b->colliders.begin(), b->colliders.end());
   for (ColliderRecord* c : attached) {
     DetachFromBody(*c);
     c->pending = true;
     _pending.push_back(c);
   }
+  attached.clear();
+  _leaving.swap(attached);
   _world->removeRigidBody(b->body.get());
   rb->_record = nullptr;
-  EraseRecord(_bodies, b);
+  if (std::unique_ptr<BodyRecord> taken = TakeRecord(_bodies, b)) {
+    taken->body.reset();
+    taken->compound.reset();
+    for (auto& retired : taken->retiredShapes) RetireShape(retired.scaled, std::move(retired.shape));
+    taken->retiredShapes.clear();
+    taken->colliders.clear();
+    taken->solids.clear();
+    _freeBodies.push_back(std::move(taken));
+  }
 }
 
 void WorldImpl::PrepareBody(BodyRecord& b) {
@@ -467,12 +549,13 @@ bool WorldImpl::ChildrenMoved(BodyRecord& b) const {
     const Collider& col = *c->component;
     if (!(col.shape() == c->applied) || col.isTrigger != c->appliedTrigger) return true;
     if (col.gameObject() == own) continue;
-    if (!(col.transform()->lossyScale() == c->appliedScale)) return true;
+    const WorldPose placed = WorldPose::Of(*col.transform());
+    if (!(placed.scale == c->appliedScale)) return true;
     if (!haveInverse) {
       inverse = TransformPose(b).inverse();
       haveInverse = true;
     }
-    if (!SamePose(inverse * ColliderPose(*c), c->localInBody)) return true;
+    if (!SamePose(inverse * ColliderPose(placed, *c), c->localInBody)) return true;
   }
   return false;
 }
@@ -485,6 +568,7 @@ void WorldImpl::RebuildBody(BodyRecord& b) {
   _world->removeRigidBody(b.body.get());
   b.body->setCollisionShape(&_emptyShape);
   b.compound.reset();
+  for (auto& retired : b.retiredShapes) RetireShape(retired.scaled, std::move(retired.shape));
   b.retiredShapes.clear();
 
   const btTransform pose = TransformPose(b);

@@ -62,6 +62,7 @@ struct ColliderRecord {
   btTransform localInBody = btTransform::getIdentity();  // pose in its body's (unscaled) frame
   Vector3 lastPosition;  // static: the transform pose pushed last
   Quaternion lastRotation;
+  uint64_t syncedAt = 0;  // static: Transform::ChangeClock() when the pose was last compared
   Owner owner;
 };
 
@@ -87,7 +88,11 @@ struct BodyRecord {
   std::vector<ColliderRecord*> colliders;           // attached, solid and trigger
   std::vector<ColliderRecord*> solids;              // in compound child order; nullptr once detached
   // Shapes of detached colliders that the body's shape may still use until it is rebuilt.
-  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+  struct RetiredShape {
+    ScaledShape scaled;
+    std::unique_ptr<btCollisionShape> shape;
+  };
+  std::vector<RetiredShape> retiredShapes;
   bool shapeDirty = true;
   bool reportedCcd = false;
   BodySettings applied;
@@ -188,6 +193,8 @@ class WorldImpl {
   void MakeStatic(ColliderRecord& c);
   void RemoveStatic(ColliderRecord& c);
   void BuildShape(ColliderRecord& c, Vector3 lossyScale);
+  void RetireShape(const ScaledShape& scaled, std::unique_ptr<btCollisionShape> shape);
+  std::unique_ptr<btCollisionShape> SpareShapeFor(const ScaledShape& scaled);
   void SyncStatic(ColliderRecord& c);
   void PlaceBodyTriggers(BodyRecord& b, const btTransform& transformPose);
   // Wakes the bodies in contact with `obj` (it moves, changes or leaves).
@@ -239,6 +246,20 @@ class WorldImpl {
   std::vector<std::unique_ptr<JointRecord>> _joints;
   std::vector<ColliderRecord*> _pending;
   std::vector<ColliderRecord*> _resolving;  // swapped with _pending, so both keep their storage
+  // Records of colliders that left the world, reused by the next collider that joins: a bullet's
+  // collider goes in and out with every shot.
+  std::vector<std::unique_ptr<ColliderRecord>> _freeColliders;
+  std::vector<std::unique_ptr<BodyRecord>> _freeBodies;  // the same for bodies
+  // Shapes no collision object uses any more, by what they were built from, for the next collider
+  // of the same size. Bounded: a world that drops many different shapes frees the surplus.
+  struct SpareShape {
+    ScaledShape scaled;
+    std::unique_ptr<btCollisionShape> shape;
+  };
+  std::vector<SpareShape> _spareShapes;
+  // Scratch lists of AddBody and RemoveBody, kept for their storage.
+  std::vector<Collider*> _ownColliders;
+  std::vector<ColliderRecord*> _leaving;
 
   // Contact pairs: the pairs touching after the last step, sorted, and this step's finds.
   struct PairKey {
@@ -247,6 +268,7 @@ class WorldImpl {
   };
   struct Found {
     PairKey key;
+    uint32_t order;  // Bullet's order, the tie-break that keeps the sort stable without a buffer
     ColliderRecord* a;
     ColliderRecord* b;
     Vector3 point;
@@ -261,7 +283,13 @@ class WorldImpl {
   std::vector<PairKey> _touchingNext;
   std::vector<Found> _found;
   std::vector<Event> _events;
-  std::vector<std::pair<int, BodyRecord*>> _writeOrder;
+  std::vector<Ref<Behaviour>> _hookTargets;  // scratch of the contact hooks' calls
+  struct WriteEntry {
+    int depth;
+    uint32_t order;  // position in _bodies, the tie-break that keeps the sort stable without a buffer
+    BodyRecord* body;
+  };
+  std::vector<WriteEntry> _writeOrder;
 };
 
 }  // namespace engine::physics_detail

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/detail/WorldImpl.h"
+#include "engine/physics/detail/WorldPose.h"
 
 namespace engine::physics_detail {
 namespace {
@@ -18,11 +19,14 @@ int Depth(const Transform* t) {
   return d;
 }
 
+// `scratch` lends its storage; a call made from inside a hook finds it taken and uses its own.
 template <uint32_t Bit, class Call>
-void CallHooks(GameObject* go, Call&& call) {
+void CallHooks(GameObject* go, std::vector<Ref<Behaviour>>& scratch, Call&& call) {
   if (!go || !go->activeInHierarchy() || go->IsDestroyRequested()) return;
   // Hooks may add, disable or destroy components: take weak references first.
   std::vector<Ref<Behaviour>> targets;
+  targets.swap(scratch);
+  targets.clear();
   for (auto& c : go->components())
     if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->HookMask() & Bit)) targets.emplace_back(b);
   for (auto& r : targets) {
@@ -30,6 +34,8 @@ void CallHooks(GameObject* go, Call&& call) {
     if (!b || !b->isActiveAndEnabled() || b->IsDestroyRequested() || b->gameObject()->IsDestroyRequested()) continue;
     call(b);
   }
+  targets.clear();
+  if (targets.capacity() > scratch.capacity()) scratch.swap(targets);
 }
 
 }  // namespace
@@ -63,9 +69,9 @@ void WorldImpl::PreStep(float) {
 
 void WorldImpl::PushPose(BodyRecord& b) {
   b.awakeBeforeStep = b.body->isActive();
-  Transform* t = b.component->transform();
-  Vector3 p = t->position();
-  Quaternion q = t->rotation();
+  const WorldPose now = WorldPose::Of(*b.component->transform());
+  Vector3 p = now.position;
+  Quaternion q = now.rotation;
   if (b.applied.isKinematic) {
     const bool moving = b.hasMovePosition || b.hasMoveRotation;
     if (b.hasMovePosition) p = b.movePosition;
@@ -95,29 +101,47 @@ void WorldImpl::PushPose(BodyRecord& b) {
 
 void WorldImpl::WriteBack() {
   _writeOrder.clear();
-  for (auto& b : _bodies) {
+  for (size_t i = 0; i < _bodies.size(); ++i) {
+    BodyRecord* b = _bodies[i].get();
     // A body that fell asleep in this step still moved in it.
     const bool write = b->applied.isKinematic ? (b->hasMovePosition || b->hasMoveRotation)
                                               : (b->awakeBeforeStep || b->body->isActive());
-    if (write) _writeOrder.emplace_back(Depth(b->component->transform()), b.get());
+    if (write) _writeOrder.push_back({Depth(b->component->transform()), static_cast<uint32_t>(i), b});
   }
-  // Parents first, so a child body's world pose is not moved again by its parent's write.
-  std::stable_sort(_writeOrder.begin(), _writeOrder.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
-  for (auto& [depth, b] : _writeOrder) {
+  // Parents first, so a child body's world pose is not moved again by its parent's write; equal depths
+  // keep the bodies' order.
+  std::sort(_writeOrder.begin(), _writeOrder.end(), [](const WriteEntry& x, const WriteEntry& y) {
+    return x.depth != y.depth ? x.depth < y.depth : x.order < y.order;
+  });
+  for (const WriteEntry& entry : _writeOrder) {
+    BodyRecord* b = entry.body;
     Transform* t = b->component->transform();
     btTransform pose;
     if (b->applied.isKinematic) {
-      pose = Pose(b->hasMovePosition ? b->movePosition : t->position(), b->hasMoveRotation ? b->moveRotation : t->rotation());
+      WorldPose current;
+      if (!b->hasMovePosition || !b->hasMoveRotation) current = WorldPose::Of(*t);
+      pose = Pose(b->hasMovePosition ? b->movePosition : current.position, b->hasMoveRotation ? b->moveRotation : current.rotation);
       b->hasMovePosition = b->hasMoveRotation = false;
     } else {
       pose = b->body->getWorldTransform() * b->offset.inverse();
     }
-    t->SetRotation(FromBt(pose.getRotation()));
-    t->SetPosition(FromBt(pose.getOrigin()));
-    // What the transform reads back, so that the next step sees no outside move.
-    b->lastPosition = t->position();
-    b->lastRotation = t->rotation();
+    // What SetRotation and SetPosition would store, from the parent's placement worked out once.
+    const Quaternion worldRotation = FromBt(pose.getRotation());
+    const Vector3 worldPosition = FromBt(pose.getOrigin());
+    if (const Transform* parent = t->parent()) {
+      const WorldPose parentPose = WorldPose::Of(*parent);
+      t->SetLocalRotation(parentPose.LocalRotationFor(worldRotation));
+      t->SetLocalPosition(parentPose.LocalPositionFor(worldPosition));
+      // What the transform reads back, so that the next step sees no outside move.
+      const WorldPose readBack = parentPose.Child(*t);
+      b->lastPosition = readBack.position;
+      b->lastRotation = readBack.rotation;
+    } else {
+      t->SetLocalRotation(worldRotation);
+      t->SetLocalPosition(worldPosition);
+      b->lastPosition = worldPosition;
+      b->lastRotation = worldRotation;
+    }
     PlaceBodyTriggers(*b, pose);
   }
 }
@@ -151,14 +175,15 @@ void WorldImpl::CollectContacts() {
       if (!met) continue;
       const Vector3 point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
       if (a->serial > b->serial) std::swap(a, b);
-      _found.push_back({{a->serial, b->serial}, a, b, point});
+      _found.push_back({{a->serial, b->serial}, static_cast<uint32_t>(_found.size()), a, b, point});
     }
   }
 }
 
 void WorldImpl::DispatchContacts() {
   // The first point of each pair (in Bullet's order) stands for it.
-  std::stable_sort(_found.begin(), _found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+  std::sort(_found.begin(), _found.end(),
+            [](const Found& x, const Found& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
   _touchingNext.clear();
   _events.clear();
   for (size_t i = 0; i < _found.size(); ++i) {
@@ -189,11 +214,11 @@ void WorldImpl::DispatchContacts() {
       GameObject* targets[2] = {self->gameObject(), bodyObject != self->gameObject() ? bodyObject : nullptr};
       for (GameObject* go : targets) {
         if (e.trigger) {
-          CallHooks<kHookTrigger>(go, [&](Behaviour* b) {
+          CallHooks<kHookTrigger>(go, _hookTargets, [&](Behaviour* b) {
             if (Collider* o = (side == 0 ? e.b : e.a).Get()) b->OnTriggerEnter(o);
           });
         } else {
-          CallHooks<kHookCollision>(go, [&](Behaviour* b) {
+          CallHooks<kHookCollision>(go, _hookTargets, [&](Behaviour* b) {
             Collider* o = (side == 0 ? e.b : e.a).Get();
             if (!o) return;
             Collision c;

@@ -68,6 +68,33 @@ TEST_F(AudioSourceTest, PlayRecordsTheClipAndLastsLengthOverPitchInRealTime) {
   EXPECT_EQ(device.PlayingCount(), 0);
 }
 
+TEST_F(AudioSourceTest, ABoundedDeviceKeepsTheLatestRecordsWithTheirOwnClips) {
+  // Trimmed records hand their storage to later ones: paths of every length must still come out right.
+  NullAudioDevice bounded(4);
+  AudioDevice::SetCurrent(&bounded);
+  const std::string paths[] = {"A", "Sounds/AVeryLongClipNameThatOutgrowsTheRoomKeptForPaths/Boom", "Test/Tone",
+                               "Sounds/BalloonBurst"};
+  AudioSource* source = MakeSource();
+  std::vector<std::string> played;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 23; ++i) {
+      const std::string& path = paths[static_cast<size_t>(i * 3 + round) % std::size(paths)];
+      source->clip->SetPath(path);
+      source->Play();
+      played.push_back(path);
+      const auto& plays = bounded.plays();
+      ASSERT_GE(plays.size(), std::min<size_t>(played.size(), 4));
+      ASSERT_LT(plays.size(), 8u);
+      for (size_t k = 0; k < plays.size(); ++k)
+        ASSERT_EQ(plays[k].clip, played[played.size() - plays.size() + k]) << "play " << i << ", record " << k;
+    }
+    bounded.Clear();
+    EXPECT_TRUE(bounded.plays().empty());
+    played.clear();
+  }
+  AudioDevice::SetCurrent(&device);
+}
+
 TEST_F(AudioSourceTest, PlayingAgainRestartsTheOneVoice) {
   AudioSource* source = MakeSource();
   source->Play();

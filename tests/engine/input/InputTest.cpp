@@ -157,6 +157,26 @@ TEST_F(InputTest, EventsPostedDuringAFrameAreSeenTheNextFrame) {
   EXPECT_FALSE(Input::GetKey(KeyCode::Count));
 }
 
+TEST_F(InputTest, EventsPostedOutOfFrameOrderLatchOnTheirFramesInPostingOrder) {
+  // Typed text shows the order events were applied in within each frame.
+  const int64_t base = Time::frameCount();
+  struct Post {
+    int64_t frame;  // 0: the next latch; a past frame means the next latch too
+    const char* text;
+  };
+  const Post posts[] = {{base + 3, "c1"}, {base + 1, "a1"}, {0, "n1"}, {base + 3, "c2"},
+                        {base + 1, "a2"}, {base + 2, "b"},  {-5, "n2"}, {base + 1, "a3"}};
+  for (const Post& p : posts) Input::PostAt(p.frame, InputEvent::Typed(p.text));
+  EXPECT_EQ(Input::pendingCount(), std::size(posts));
+  Frames(4);
+  ASSERT_EQ(recorder->seen.size(), 4u);
+  std::vector<std::pair<int64_t, std::string>> typed;
+  for (const Seen& s : recorder->seen) typed.emplace_back(s.frame - base, s.typed);
+  const std::vector<std::pair<int64_t, std::string>> expected = {{1, "n1n2a1a2a3"}, {2, "b"}, {3, "c1c2"}, {4, ""}};
+  EXPECT_EQ(typed, expected);
+  EXPECT_EQ(Input::pendingCount(), 0u);
+}
+
 TEST_F(InputTest, FocusLossReachesHooksAndReleasesWhatWasHeld) {
   InputScript script;
   script.Press(0, {100, 100}).KeyDown(0, KeyCode::Space).Focus(2, false).Focus(4, true);

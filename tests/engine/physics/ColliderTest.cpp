@@ -74,5 +74,47 @@ TEST_F(ColliderTest, ShapeAndTriggerChangesTakeEffectBeforeTheNextStep) {
   EXPECT_NEAR(crate->transform()->position().y, 0.25f, 0.03f);
 }
 
+// Static colliders are re-read only when something up their hierarchy changed (or their own fields):
+// a move, turn or scale of any ancestor, and a shape change with no move, must all reach the simulation.
+TEST_F(ColliderTest, StaticCollidersFollowEveryChangeUpTheirHierarchy) {
+  GameObject* base = GameObject::Create("Base");
+  GameObject* holder = GameObject::Create("Holder", base->transform());
+  GameObject* shelf = Box("Shelf", {}, {2, 0.2f, 2});
+  shelf->transform()->SetParent(holder->transform(), false);
+  GameObject* crate = Box("Crate", {0, 2, 0}, {0.5f, 0.5f, 0.5f});
+  Rigidbody* rb = Body(crate);
+  auto* box = shelf->GetComponent<BoxCollider>();
+
+  struct Case {
+    const char* name;
+    void (*change)(GameObject* base, GameObject* holder, BoxCollider* box);
+    Vector3 crateAt;  // where the crate comes to rest, dropped from 1.5 above it
+  };
+  const Case cases[] = {
+      {"at rest where it was made", [](GameObject*, GameObject*, BoxCollider*) {}, {0, 0.35f, 0}},
+      {"the grandparent moves up", [](GameObject* b, GameObject*, BoxCollider*) { b->transform()->SetPosition({0, 1, 0}); },
+       {0, 1.35f, 0}},
+      {"the parent moves aside", [](GameObject*, GameObject* h, BoxCollider*) { h->transform()->SetLocalPosition({3, 0, 0}); },
+       {3, 1.35f, 0}},
+      {"the parent scales up", [](GameObject*, GameObject* h, BoxCollider*) { h->transform()->SetLocalScale({1, 5, 1}); },
+       {3, 1.75f, 0}},
+      {"only the shape grows", [](GameObject*, GameObject*, BoxCollider* c) { c->size = {2, 0.4f, 2}; }, {3, 2.25f, 0}},
+      {"the grandparent turns upside down",
+       [](GameObject* b, GameObject*, BoxCollider*) { b->transform()->SetEulerAngles({0, 0, 180}); }, {-3, 2.25f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(base, holder, box);
+    crate->transform()->SetPosition(c.crateAt + Vector3{0, 1.5f, 0});
+    crate->transform()->SetRotation(Quaternion::Identity());
+    rb->SetVelocity({});
+    rb->SetAngularVelocity({});
+    Seconds(1.5f);
+    const Vector3 p = crate->transform()->position();
+    EXPECT_NEAR(p.x, c.crateAt.x, 0.05f);
+    EXPECT_NEAR(p.y, c.crateAt.y, 0.05f);
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -110,6 +111,43 @@ TEST_F(TrailRendererTest, KeepsTheLastSecondsOfMovementAndClears) {
   Frames(1);
   ASSERT_EQ(trail->positionCount(), 1);
   EXPECT_EQ(trail->GetPosition(0), Vector3(5, 5, 5));
+}
+
+// The points live in a ring that grows: every phase below leaves the trail holding exactly the latest
+// positions in order, also when it grows while wrapped around and when it shrinks to nothing.
+TEST_F(TrailRendererTest, KeepsEveryRecentPointInOrderAsItsLengthChanges) {
+  GameObject* go = GameObject::Create("Bullet");
+  auto* trail = go->AddComponent<TrailRenderer>();
+  trail->minVertexDistance = 0.5f;
+  struct Phase {
+    const char* name;
+    float time;
+    int frames;
+    bool moving;
+    int minPoints, maxPoints;
+  };
+  const Phase phases[] = {
+      {"fills and wraps at 0.5 s", 0.5f, 90, true, 30, 31},
+      {"grows while wrapped to 1.5 s", 1.5f, 120, true, 90, 91},
+      {"shrinks back to 0.25 s", 0.25f, 40, true, 15, 16},
+      {"standing still leaves only where it stands", 0.25f, 30, false, 1, 1},
+      {"starts again from nothing", 0.5f, 45, true, 30, 31},
+  };
+  int z = 0;
+  for (const Phase& p : phases) {
+    SCOPED_TRACE(p.name);
+    trail->time = p.time;
+    for (int i = 0; i < p.frames; ++i) {
+      if (p.moving) go->transform()->SetPosition({0, 0, static_cast<float>(++z)});
+      Frames(1);
+    }
+    const int n = trail->positionCount();
+    EXPECT_GE(n, p.minPoints);
+    EXPECT_LE(n, p.maxPoints);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(trail->GetPosition(i), Vector3(0, 0, static_cast<float>(z - (n - 1) + i))) << i;
+    EXPECT_THROW(trail->GetPosition(n), std::out_of_range);
+    EXPECT_THROW(trail->GetPosition(-1), std::out_of_range);
+  }
 }
 
 TEST_F(TrailRendererTest, ColourGradientEnds) {

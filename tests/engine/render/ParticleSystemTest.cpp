@@ -129,6 +129,31 @@ TEST_F(ParticleSystemTest, PlayWithChildrenAndStartColour) {
   EXPECT_TRUE(child->isPlaying());
 }
 
+TEST_F(ParticleSystemTest, WithChildrenReachesActiveSystemsAtEveryDepthOnly) {
+  GameObject* root = GameObject::Create("Effect");
+  ParticleSystem* top = MakeBurst(root);
+  ParticleSystem* child = MakeBurst(top->gameObject());
+  ParticleSystem* grandchild = MakeBurst(child->gameObject());
+  ParticleSystem* hidden = MakeBurst(top->gameObject());
+  hidden->gameObject()->SetActive(false);
+  top->Play();
+  for (ParticleSystem* p : {top, child, grandchild}) EXPECT_TRUE(p->isPlaying());
+  EXPECT_FALSE(hidden->isPlaying());
+  Frames(3);
+  top->Stop(true, true);
+  for (ParticleSystem* p : {top, child, grandchild}) {
+    EXPECT_FALSE(p->isEmitting());
+    EXPECT_EQ(p->particleCount(), 0);
+  }
+  top->Play();
+  Frames(3);
+  top->Clear();
+  for (ParticleSystem* p : {top, child, grandchild}) {
+    EXPECT_EQ(p->particleCount(), 0);
+    EXPECT_TRUE(p->isEmitting()) << "clearing keeps it playing";
+  }
+}
+
 TEST_F(ParticleSystemTest, ParticlesMoveOutwardWithinTheCone) {
   ParticleSystem* ps = MakeBurst();
   ps->transform()->SetPosition({0, 10, 0});

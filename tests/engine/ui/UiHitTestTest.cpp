@@ -148,3 +148,48 @@ TEST_F(UiSystemTest, PageViewClipsWhatLiesOutsideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk keeps its lists from frame to frame; a walk started from inside a visitor (and a visitor
+// that changes the hierarchy) must still see whole trees, the outer walk going on where it was.
+TEST_F(UiSystemTest, AWalkStartedFromInsideAVisitorSeesTheWholeUiAndTheOuterWalkGoesOn) {
+  GameObject* back = MakeCanvas("Back", 0);
+  GameObject* front = MakeCanvas("Front", 3);
+  GameObject* panel = GameObject::Create("Panel", back->transform());
+  GameObject::Create("Left", panel->transform());
+  GameObject* right = GameObject::Create("Right", panel->transform());
+  GameObject::Create("Deep", right->transform());
+  GameObject::Create("Tail", back->transform());
+  GameObject::Create("Badge", front->transform());
+
+  auto walk = [] {
+    std::vector<std::string> names;
+    RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) { names.push_back(v.gameObject->name()); });
+    return names;
+  };
+  const std::vector<std::string> whole = {"Back", "Panel", "Left", "Right", "Deep", "Tail", "Front", "Badge"};
+  ASSERT_EQ(walk(), whole);
+
+  for (const char* at : {"Back", "Left", "Deep", "Badge"}) {
+    SCOPED_TRACE(at);
+    std::vector<std::string> outer, inner;
+    RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) {
+      outer.push_back(v.gameObject->name());
+      if (v.gameObject->name() == at) inner = walk();
+    });
+    EXPECT_EQ(outer, whole);
+    EXPECT_EQ(inner, whole);
+  }
+
+  // A new child added while its parent's children are being walked shows from the next walk on.
+  std::vector<std::string> outer;
+  RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) {
+    outer.push_back(v.gameObject->name());
+    if (v.gameObject->name() == "Left") GameObject::Create("Late", panel->transform());
+  });
+  EXPECT_EQ(outer, whole);
+  EXPECT_EQ(walk(), (std::vector<std::string>{"Back", "Panel", "Left", "Right", "Deep", "Late", "Tail", "Front", "Badge"}));
+}
+
+}  // namespace
