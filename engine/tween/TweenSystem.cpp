@@ -46,7 +46,13 @@ bool IsTransformKind(TweenKind kind) { return kind != TweenKind::Value && kind !
 
 TweenSystem::TweenSystem() {
   _instance = this;
-  _active.reserve(64);
+  _active.reserve(kInitialSlots);
+  // Records made up front, so the first busy moments of play (a level's entrance, a boss's spins) take
+  // from the pool instead of building records mid-frame. Taken from the back: slot 0 first.
+  _slots.reserve(kInitialSlots);
+  _free.reserve(kInitialSlots);
+  for (uint32_t i = 0; i < kInitialSlots; ++i) _slots.push_back(std::make_unique<TweenData>());
+  for (uint32_t i = kInitialSlots; i-- > 0;) _free.push_back(i);
 }
 
 TweenSystem::~TweenSystem() {

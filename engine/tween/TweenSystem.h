@@ -41,7 +41,9 @@ class TweenSystem : public FrameSystem {
 
   // Live top-level tweens and sequences.
   int ActiveCount() const;
-  // Pooled tween records, in use or free: grows only with the most tweens alive at once.
+  // Records the pool starts with.
+  static constexpr uint32_t kInitialSlots = 128;
+  // Pooled tween records, in use or free: kInitialSlots, growing only past that many tweens alive at once.
   size_t PoolSize() const { return _slots.size(); }
 
  private:

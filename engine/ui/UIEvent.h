@@ -68,13 +68,29 @@ class UIEvent {
   }
 
   void Invoke(Args... args) {
+    // The lists are copied before anything runs, so a call may add or remove; the outermost call copies
+    // into storage kept for it (no allocation once warm), a call from inside a handler into its own.
+    const bool outermost = !_invoking;
+    _invoking = true;
+    struct Done {
+      bool& invoking;
+      bool reset;
+      ~Done() {
+        if (reset) invoking = false;
+      }
+    } done{_invoking, outermost};
     if (!_persistent.empty()) {
       const UIValue value = ui_detail::EventValue(args...);
-      const std::vector<UIPersistentCall> calls = _persistent;
+      std::vector<UIPersistentCall> nestedCalls;
+      std::vector<UIPersistentCall>& calls = outermost ? _persistentScratch : nestedCalls;
+      calls = _persistent;
       for (const UIPersistentCall& call : calls) UIActions::Invoke(call, value);
+      if (outermost) calls.clear();
     }
     if (_listeners.empty()) return;
-    const std::vector<std::shared_ptr<Entry>> snapshot = _listeners;
+    std::vector<std::shared_ptr<Entry>> nestedSnapshot;
+    std::vector<std::shared_ptr<Entry>>& snapshot = outermost ? _listenerScratch : nestedSnapshot;
+    snapshot = _listeners;
     bool ownerGone = false;
     for (const auto& e : snapshot) {
       if (e->removed) continue;
@@ -84,6 +100,8 @@ class UIEvent {
       }
       e->fn(args...);
     }
+    // Let go of the entries now: a removed listener's captures die with the call as before.
+    if (outermost) snapshot.clear();
     if (ownerGone) std::erase_if(_listeners, [](const std::shared_ptr<Entry>& e) { return e->removed; });
   }
 
@@ -116,6 +134,10 @@ class UIEvent {
 
   std::vector<std::shared_ptr<Entry>> _listeners;
   std::vector<UIPersistentCall> _persistent;
+  // Invoke's copies of the two lists, kept between calls for their storage.
+  std::vector<std::shared_ptr<Entry>> _listenerScratch;
+  std::vector<UIPersistentCall> _persistentScratch;
+  bool _invoking = false;
 };
 
 // Content: a UI event field is a list of bound calls,

@@ -50,7 +50,9 @@ void Balloon::ExplodeAnim(bool /*isAddForce*/, float /*waitTime*/) {
   if (!_meshRenderers.empty()) {
     engine::Color color(0, 0, 0, 0);
     if (engine::MeshRenderer* first = _meshRenderers.front().Get())
-      if (auto material = first->material()) color = material->GetColor(engine::Material::BaseColorId());
+      // The colour is only read: the shared slot holds the renderer's own copy once one exists and
+      // the authored asset before, which is what a fresh copy would carry. No copy made per pop.
+      if (const auto& material = first->sharedMaterial()) color = material->GetColor(engine::Material::BaseColorId());
     if (BalloonEffectManager::instance) BalloonEffectManager::instance->Play(transform()->position(), color, false, 0.0f);
     for (auto& r : _meshRenderers)
       if (engine::MeshRenderer* renderer = r.Get()) renderer->SetEnabled(false);

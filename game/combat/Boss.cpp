@@ -389,9 +389,29 @@ engine::Coroutine Boss::DestroyBossAnim() {
 
 // The small balloons left, in hierarchy order, one every 0.01 s. Taken as references: a pop's news may
 // reach code that removes balloons while the cascade waits.
+// The lists live from one cascade to the next for their storage; a cascade that starts while another
+// one holds them (two bosses at once) makes its own.
 engine::Coroutine Boss::PopMiniBalloons() {
-  std::vector<engine::Ref<MiniBalloon>> balloons;
-  for (MiniBalloon* b : GetComponentsInChildren<MiniBalloon>()) balloons.emplace_back(b);
+  static std::vector<MiniBalloon*> found;
+  static std::vector<engine::Ref<MiniBalloon>> kept;
+  static bool keptInUse = false;
+  std::vector<engine::Ref<MiniBalloon>> own;
+  struct Hold {  // lives in the routine's frame: a cascade stopped midway still lets go
+    bool* inUse;
+    ~Hold() {
+      if (inUse) *inUse = false;
+    }
+  } hold{keptInUse ? nullptr : &keptInUse};
+  std::vector<engine::Ref<MiniBalloon>>& balloons = hold.inUse ? kept : own;
+  if (hold.inUse) keptInUse = true;
+  balloons.clear();
+  found.clear();
+  // One allocation for a whole boss's worth on the first cascade, not a string of regrowths.
+  found.reserve(kCascadeMax + 1);
+  balloons.reserve(kCascadeMax + 1);
+  gameObject()->CollectInChildren(found, false);
+  for (MiniBalloon* b : found) balloons.emplace_back(b);
+  found.clear();
   int popped = 0;
   for (auto& ref : balloons) {
     if (popped >= kCascadeMax) break;
@@ -401,4 +421,5 @@ engine::Coroutine Boss::PopMiniBalloons() {
     ++popped;
     co_await ExtensionClass::GetWaitForSeconds(kCascadePause);
   }
+  balloons.clear();
 }

@@ -13,10 +13,46 @@ engine::Registrar reg([] {
 });
 }  // namespace
 
+void RocketManager::Start() { MakeSpares(); }
+
+void RocketManager::MakeSpares() {
+  const size_t wanted = rocketTemplates.size() * static_cast<size_t>(kSparesPerTemplate);
+  _spares.reserve(wanted);
+  _rocketListIngame.reserve(_rocketListIngame.size() + wanted);
+  for (int round = 0; round < kSparesPerTemplate; ++round)
+    for (const std::shared_ptr<engine::Template>& original : rocketTemplates) {
+      if (!original) continue;  // reported when a rocket is asked of it
+      engine::GameObject* made = engine::Instantiate(*original, transform());
+      BalloonRocket* rocket = made ? made->GetComponent<BalloonRocket>() : nullptr;
+      if (!rocket) {
+        if (made) engine::Object::Destroy(made);
+        continue;
+      }
+      made->SetActive(false);
+      // Switched back on when taken, which spins it up again; no spin kept running meanwhile.
+      rocket->_rocketRotate.Kill();
+      _spares.push_back({original.get(), engine::Ref<BalloonRocket>(rocket)});
+    }
+}
+
+BalloonRocket* RocketManager::TakeSpare(const engine::Template& original) {
+  for (auto it = _spares.begin(); it != _spares.end(); ++it) {
+    if (it->from != &original) continue;
+    BalloonRocket* rocket = it->rocket.Get();
+    _spares.erase(it);
+    if (!rocket) return TakeSpare(original);  // destroyed meanwhile: try the next
+    rocket->gameObject()->SetActive(true);
+    return rocket;
+  }
+  return nullptr;
+}
+
 void RocketManager::Skin(BalloonRocket& rocket, const std::shared_ptr<engine::Material>& material) {
   if (!material) return;
-  for (engine::MeshRenderer* mesh : rocket.gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true))
-    mesh->SetSharedMaterial(material);
+  _meshes.clear();
+  rocket.gameObject()->CollectInChildren(_meshes, true);
+  for (engine::MeshRenderer* mesh : _meshes) mesh->SetSharedMaterial(material);
+  _meshes.clear();
 }
 
 BalloonRocket* RocketManager::GetRocket(int mulFactor, std::shared_ptr<engine::Material> rocketMat) {
@@ -38,8 +74,9 @@ BalloonRocket* RocketManager::GetRocket(int mulFactor, std::shared_ptr<engine::M
     engine::Log::ErrorF("RocketManager rocket template {} is missing", pick);
     return nullptr;
   }
-  engine::GameObject* made = engine::Instantiate(*original, transform());
-  BalloonRocket* rocket = made ? made->GetComponent<BalloonRocket>() : nullptr;
+  BalloonRocket* rocket = TakeSpare(*original);
+  engine::GameObject* made = rocket ? rocket->gameObject() : engine::Instantiate(*original, transform());
+  if (!rocket) rocket = made ? made->GetComponent<BalloonRocket>() : nullptr;
   if (!rocket) {
     engine::Log::ErrorF("RocketManager rocket template {} has no BalloonRocket on its root", pick);
     if (made) engine::Object::Destroy(made);

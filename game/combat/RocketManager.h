@@ -7,12 +7,19 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/combat/BalloonRocket.h"
 
 // Keeps every balloon rocket ever made (the list never shrinks) and reuses idle ones. The scene
 // holds one, on the object named "RocketManager".
+//
+// A rocket is "made" when no idle one is left; it then comes from spares built at start (switched
+// off, a few of each template), so a boss's bursts build no objects in the middle of play. Past the
+// spares, a rocket is built from its template as it is needed.
 class RocketManager : public engine::Behaviour {
  public:
+  static constexpr int kSparesPerTemplate = 4;  // more than a boss keeps flying of one kind
+
   // --- Authored -------------------------------------------------------------------------------
   // Rocket templates, each with a BalloonRocket on its root; a new rocket is made from one at random.
   std::vector<std::shared_ptr<engine::Template>> rocketTemplates;
@@ -29,9 +36,23 @@ class RocketManager : public engine::Behaviour {
   BalloonRocket* GetRocket(int mulFactor, std::shared_ptr<engine::Material> rocketMat);
 
   const std::vector<engine::Ref<BalloonRocket>>& rocketListIngame() const { return _rocketListIngame; }
+  // Spares not yet taken.
+  size_t spareCount() const { return _spares.size(); }
+
+  void Start() override;
 
  private:
-  static void Skin(BalloonRocket& rocket, const std::shared_ptr<engine::Material>& material);
+  struct Spare {
+    const engine::Template* from = nullptr;  // the template it was built from
+    engine::Ref<BalloonRocket> rocket;
+  };
+
+  void Skin(BalloonRocket& rocket, const std::shared_ptr<engine::Material>& material);
+  void MakeSpares();
+  // A spare built from `original`, switched on; nullptr when none is left.
+  BalloonRocket* TakeSpare(const engine::Template& original);
 
   std::vector<engine::Ref<BalloonRocket>> _rocketListIngame;
+  std::vector<Spare> _spares;                   // first made first
+  std::vector<engine::MeshRenderer*> _meshes;  // Skin's scratch
 };

@@ -119,6 +119,18 @@ float SpeedPerAimUnit(const Manager& manager) {
 }  // namespace
 
 void AutoPlayer::OnEnable() {
+  // Room for a crowded field from the start (a boss of small balloons has a few hundred), so the
+  // scans and the choice grow nothing in the middle of play.
+  constexpr size_t kRoom = 512;
+  _foundBalloons.reserve(kRoom);
+  _foundEnemies.reserve(kRoom);
+  _foundMinis.reserve(kRoom);
+  _balloons.reserve(kRoom);
+  _enemies.reserve(kRoom);
+  _minis.reserve(kRoom);
+  _candidates.reserve(kRoom);
+  _tracks.Reserve(kRoom);
+  _inFlight.Reserve(kRoom);
   if (auto* bus = EventManager::Instance().Get()) {
     bus->balloonExplode.Add(this, &AutoPlayer::OnBalloonExplode);
     _subscribed = true;
@@ -238,15 +250,12 @@ void AutoPlayer::Scan() {
   _scanFrame = frame;
   _scanLevel = Manager::level_number;
   _scanResetting = resetting;
-  static std::vector<Balloon*> balloons;
-  static std::vector<Enemy*> enemies;
-  static std::vector<MiniBalloon*> minis;
-  CollectAll(balloons);
-  CollectAll(enemies);
-  CollectAll(minis);
-  Keep(balloons, _balloons);
-  Keep(enemies, _enemies);
-  Keep(minis, _minis);
+  CollectAll(_foundBalloons);
+  CollectAll(_foundEnemies);
+  CollectAll(_foundMinis);
+  Keep(_foundBalloons, _balloons);
+  Keep(_foundEnemies, _enemies);
+  Keep(_foundMinis, _minis);
   if (!_rocketManager)
     if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
   if (!_offerPanel) _offerPanel = engine::GameObject::FindObjectOfType<RewardSceneManager>();
@@ -277,14 +286,14 @@ void AutoPlayer::Observe() {
   if (const RocketManager* rockets = _rocketManager.Get())
     for (const auto& ref : rockets->rocketListIngame())
       if (BalloonRocket* r = ref.Get(); Flying(r)) see(*r->gameObject());
-  std::erase_if(_tracks, [frame](const auto& entry) { return entry.second.seenFrame != frame; });
-  std::erase_if(_inFlight, [now](const auto& entry) { return entry.second <= now; });
+  _tracks.EraseIf([frame](const Track& t) { return t.seenFrame != frame; });
+  _inFlight.EraseIf([now](double until) { return until <= now; });
 }
 
 Vector3 AutoPlayer::Velocity(const engine::GameObject& object) const {
-  auto it = _tracks.find(object.GetInstanceID());
-  if (it == _tracks.end() || it->second.count < 2) return Vector3(0, 0, 0);
-  const Track& t = it->second;
+  const Track* found = _tracks.Find(object.GetInstanceID());
+  if (!found || found->count < 2) return Vector3(0, 0, 0);
+  const Track& t = *found;
   const double span = t.time[t.count - 1] - t.time[0];
   if (span <= 0) return Vector3(0, 0, 0);
   return (t.pos[t.count - 1] - t.pos[0]) * static_cast<float>(1.0 / span);
@@ -326,15 +335,15 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   const Vector3 eye = camera ? camera->transform()->position() : Vector3(0, 0, 0);
   const double now = engine::Time::time();
   auto inFlight = [&](const engine::GameObject& object) {
-    auto it = _inFlight.find(object.GetInstanceID());
-    return it != _inFlight.end() && it->second > now;
+    const double* until = _inFlight.Find(object.GetInstanceID());
+    return until && *until > now;
   };
 
   // Lower is better: not already shot at, the figure's role, which figure, then which of its parts.
   std::vector<Candidate>& candidates = _candidates;
   candidates.clear();
   auto add = [&](engine::GameObject& object, Role role, float figure, int part, bool canWait) {
-    candidates.push_back({{canWait && inFlight(object), static_cast<int>(role), figure, part}, &object});
+    candidates.push_back({{canWait && inFlight(object), static_cast<int>(role), figure, part}, &object, candidates.size()});
   };
   for (const auto& enemy : _enemies) {
     Enemy* e = enemy.Get();
@@ -372,7 +381,8 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
     // it is (or until it comes too close for that).
     if (role == Role::Walker && body) {
       const bool headShotFlying = head && inFlight(*head->gameObject());
-      candidates.push_back({{headShotFlying, static_cast<int>(role), toBox, 1}, e->_bodySpine->gameObject()});
+      candidates.push_back(
+          {{headShotFlying, static_cast<int>(role), toBox, 1}, e->_bodySpine->gameObject(), candidates.size()});
     }
   }
   // Balloons of no figure (a boss's) are plain targets.
@@ -389,8 +399,10 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
     for (const auto& ref : rockets->rocketListIngame())
       if (BalloonRocket* r = ref.Get(); Flying(r)) add(*r->gameObject(), Role::Walker, (r->transform()->position() - box).Magnitude() - kRocketFirst, 0, true);
 
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  // Ties broken by the order of adding: what a stable sort gives, without its buffer.
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.key < b.key || (!(b.key < a.key) && a.order < b.order);
+  });
   for (const Candidate& c : candidates)
     if (std::optional<Shot> shot = Plan(manager, *c.object)) return shot;
   return std::nullopt;

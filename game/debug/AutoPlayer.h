@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <any>
 #include <functional>
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,33 @@ class AutoPlayer : public engine::Behaviour {
   engine::Vector2 _pointer;
   int _framesSinceTap = 1 << 20;
   int _framesHeld = 0;
-  std::map<int, Track> _tracks;     // by object id: balloons, and the walkers' spines
-  std::map<int, double> _inFlight;  // object id → game time until which the last shot at it may still land
+  // A small table by object id, kept sorted in one vector so that steady play reuses its storage.
+  template <class V>
+  class IdTable {
+   public:
+    V& operator[](int id) {
+      auto it = std::lower_bound(_items.begin(), _items.end(), id,
+                                 [](const std::pair<int, V>& e, int key) { return e.first < key; });
+      if (it == _items.end() || it->first != id) it = _items.insert(it, {id, V{}});
+      return it->second;
+    }
+    const V* Find(int id) const {
+      auto it = std::lower_bound(_items.begin(), _items.end(), id,
+                                 [](const std::pair<int, V>& e, int key) { return e.first < key; });
+      return it != _items.end() && it->first == id ? &it->second : nullptr;
+    }
+    void Reserve(size_t n) { _items.reserve(n); }
+    template <class P>
+    void EraseIf(P drop) {
+      std::erase_if(_items, [&drop](const std::pair<int, V>& e) { return drop(e.second); });
+    }
+
+   private:
+    std::vector<std::pair<int, V>> _items;
+  };
+
+  IdTable<Track> _tracks;     // by object id: balloons, and the walkers' spines
+  IdTable<double> _inFlight;  // object id → game time until which the last shot at it may still land
   int _level = -1;
   double _levelStart = 0;
   int _sessionWins = -1;
@@ -145,6 +171,11 @@ class AutoPlayer : public engine::Behaviour {
   struct Candidate {
     std::tuple<bool, int, float, int> key;
     engine::GameObject* object;
+    size_t order = 0;  // when it was added: equal keys keep that order
   };
   mutable std::vector<Candidate> _candidates;  // ChooseShot's scratch
+  // Scan's scratch: what one walk of the scene found.
+  std::vector<Balloon*> _foundBalloons;
+  std::vector<Enemy*> _foundEnemies;
+  std::vector<MiniBalloon*> _foundMinis;
 };

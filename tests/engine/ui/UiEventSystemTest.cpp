@@ -194,6 +194,28 @@ TEST_F(UiEventTest, ListenersAddRemoveAndRunInOrder) {
   EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(UiEventTest, AListenerThatRaisesItsEventAgainLeavesTheOuterRaiseWhole) {
+  std::vector<std::string> calls;
+  int depth = 0;
+  left->onClick.AddListener([&] { calls.push_back("a" + std::to_string(depth)); });
+  left->onClick.AddListener([&] {
+    calls.push_back("again" + std::to_string(depth));
+    if (depth == 0) {
+      ++depth;
+      left->onClick.AddListener([&] { calls.push_back("late"); });
+      left->onClick.Invoke();
+      --depth;
+    }
+  });
+  left->onClick.AddListener([&] { calls.push_back("b" + std::to_string(depth)); });
+  left->onClick.Invoke();
+  // The inner raise sees the listener added before it; the outer one carries on over its own list.
+  EXPECT_EQ(calls, (std::vector<std::string>{"a0", "again0", "a1", "again1", "b1", "late", "b0"}));
+  calls.clear();
+  left->onClick.Invoke();
+  EXPECT_EQ(calls, (std::vector<std::string>{"a0", "again0", "a1", "again1", "b1", "late", "late", "b0", "late"}));
+}
+
 TEST_F(UiEventTest, OwnedListenerStopsWithItsOwner) {
   struct Shop : Behaviour {
     int heard = 0;

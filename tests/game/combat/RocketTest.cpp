@@ -317,3 +317,47 @@ TEST_F(RocketTest, WithoutTemplatesNoRocketIsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RocketTest, BurstsTakeTheSparesMadeAtStartInOrderAndBuildOnlyPastThem) {
+  const size_t spares = rockets->rocketTemplates.size() * RocketManager::kSparesPerTemplate;
+  ASSERT_EQ(rockets->spareCount(), spares);
+  Transform* holder = rockets->transform();
+  const size_t children = holder->children().size();
+  for (Transform* child : holder->children()) EXPECT_FALSE(child->gameObject()->activeSelf());
+
+  // Every spare goes out before anything is built; each is listed in launch order and behaves as new.
+  std::vector<BalloonRocket*> launched;
+  for (size_t i = 0; i < spares; ++i) {
+    BalloonRocket* r = Launch(i % 2 ? -1 : 1);
+    ASSERT_TRUE(r);
+    launched.push_back(r);
+    EXPECT_EQ(holder->children().size(), children);
+    EXPECT_EQ(rockets->spareCount(), spares - i - 1);
+    EXPECT_TRUE(r->gameObject()->activeSelf());
+    EXPECT_FALSE(r->canUse);
+    for (MeshRenderer* mesh : r->gameObject()->GetComponentsInChildren<MeshRenderer>(true))
+      EXPECT_EQ(mesh->sharedMaterial(), skin);
+  }
+  ASSERT_EQ(rockets->rocketListIngame().size(), spares);
+  for (size_t i = 0; i < spares; ++i) EXPECT_EQ(rockets->rocketListIngame()[i].Get(), launched[i]) << i;
+  Frames(1);
+  // Their first frame reads the worn skin, as a freshly built rocket's does.
+  for (BalloonRocket* r : launched) EXPECT_EQ(r->effColor, skin->GetColor("_EmissionColor"));
+
+  // Past the spares a rocket is built.
+  BalloonRocket* built = Launch(1);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(holder->children().size(), children + 1);
+  EXPECT_EQ(rockets->rocketListIngame().back().Get(), built);
+
+  // Idle ones are reused first, in list order, whatever order they went idle in.
+  launched[3]->Hide();
+  launched[1]->Hide();
+  EXPECT_EQ(Launch(1), launched[1]);
+  EXPECT_EQ(Launch(1), launched[3]);
+  EXPECT_EQ(holder->children().size(), children + 1);
+}
+
+}  // namespace

@@ -126,6 +126,39 @@ TEST_F(EventManagerTest, ARaiseRunsOverTheHandlersAsTheyStoodWhenItBegan) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"add", "next"}));
 }
 
+TEST_F(EventManagerTest, AListEmptiedClearedOrRefilledReadsAndRaisesAsItStands) {
+  Meddler m{bus};
+  MulticastDelegate<>& event = bus->BossOnHit;
+  event.Add(&m, &Meddler::Next);
+  event.Add(&m, &Meddler::Next);
+  event.Remove(&m, &Meddler::Next);
+  EXPECT_EQ(event.Count(), 1u);
+  event.Remove(&m, &Meddler::Next);
+  EXPECT_TRUE(event.IsEmpty());
+  EXPECT_EQ(event.Count(), 0u);
+  EXPECT_FALSE(event.Contains(Delegate<>(&m, &Meddler::Next)));
+  bus->onBossOnHit();
+  EXPECT_TRUE(gCalls.empty());
+
+  // Cleared from inside a raise: that raise still runs to its end, the next finds nobody.
+  struct Clearer {
+    MulticastDelegate<>* event;
+    void Clear() {
+      gCalls.push_back("clear");
+      event->Clear();
+    }
+  } clearer{&event};
+  event.Add(&clearer, &Clearer::Clear);
+  event.Add(&m, &Meddler::Next);
+  bus->onBossOnHit();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"clear", "next"}));
+  EXPECT_TRUE(event.IsEmpty());
+  event.Add(&m, &Meddler::Next);
+  gCalls.clear();
+  bus->onBossOnHit();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"next"}));
+}
+
 TEST_F(EventManagerTest, ANestedRaiseSeesTheListAfterTheChange) {
   Meddler m{bus};
   bus->BossOnHit.Add(&m, &Meddler::Raise);
