@@ -2,10 +2,11 @@
 // 720 x 1280 SDL window, a level played by the bot. Needs a display; on CI and on this machine that
 // is Xvfb with Mesa's software renderer:
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/default/drumlin-bench --benchmark_filter=Window
+// The render quality follows the renderer; DRUMLIN_RENDER_MSAA and DRUMLIN_RENDER_SHADOW_SIZE override it.
 // Each iteration is one frame of 1/60 s of game time, timed on the wall clock from its start to the
-// return of the buffer swap. Counters give frames per second, the frame time distribution and the
-// back end's draw calls per frame; the level variants show that draw calls follow the kinds of
-// things on screen, not how many balloons there are.
+// return of the buffer swap. Counters give frames per second, the frame time distribution (and the
+// share of frames over 16.7 ms) and the back end's draw calls per frame; the level variants show
+// that draw calls follow the kinds of things on screen, not how many balloons there are.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -26,6 +27,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/settings/Settings.h"
 #include "engine/window/Window.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/Enemy.h"
@@ -49,6 +51,9 @@ constexpr double kFrameDelta = 1.0 / 60.0;
 class WindowGame {
  public:
   explicit WindowGame(int level) {
+    // The quality settings come from the environment only (DRUMLIN_RENDER_MSAA=4 and the like), so a
+    // user's settings file does not change the numbers.
+    Settings::Load({}, Settings::ProcessEnvironment());
     WindowSettings settings;
     settings.title = "drumlin-bench";
     settings.resizable = false;
@@ -86,6 +91,7 @@ class WindowGame {
       Log::SetEnabled(true);
     }
     _window.reset();
+    Settings::Clear();
   }
 
   static void Frames(int n) {
@@ -93,6 +99,7 @@ class WindowGame {
   }
   RenderStats stats() const { return _gl ? _gl->lastFrameStats() : RenderStats{}; }
   const std::string& driver() const { return _gl ? _gl->driver() : error; }
+  std::string quality() const { return _gl ? _gl->quality().Describe() : std::string(); }
 
   std::string error;
 
@@ -163,11 +170,15 @@ void MeasureLevel(benchmark::State& state, int level) {
   state.counters["frame_mean_ms"] = total / n / 1e6;
   state.counters["frame_p99_ms"] = at(0.99) / 1e6;
   state.counters["frame_max_ms"] = frameNs.back() / 1e6;
+  // The share of frames that miss a 60 Hz display's 16.7 ms.
+  const auto late = std::count_if(frameNs.begin(), frameNs.end(), [](double ns) { return ns > 1e9 / 60; });
+  state.counters["frames_late_share"] = static_cast<double>(late) / n;
   state.counters["draw_calls"] = drawCalls / n;
   state.counters["draw_calls_max"] = maxDrawCalls;
   state.counters["mesh_instances"] = instances / n;
   state.counters["balloons"] = balloons / n;
-  state.SetLabel(fmt::format("level {}, {} x {}, {}", level, Screen::width(), Screen::height(), game.driver()));
+  state.SetLabel(fmt::format("level {}, {} x {}, {}, {}", level, Screen::width(), Screen::height(), game.quality(),
+                             game.driver()));
 }
 
 void BM_WindowNormalLevelPlayedByBot(benchmark::State& state) { PlayLevel(state, kNormalLevel); }

@@ -13,12 +13,13 @@ float Determinant3(const Matrix4x4& m) {
 }
 
 bool SameBatch(const MeshDraw& a, bool mirroredA, const MeshDraw& b, bool mirroredB) {
-  return a.mesh == b.mesh && a.submesh == b.submesh && a.look.shader == b.look.shader &&
+  return a.mesh == b.mesh && a.slices == b.slices && a.submesh == b.submesh && a.look.shader == b.look.shader &&
          a.look.texture == b.look.texture && a.look.transparent == b.look.transparent && mirroredA == mirroredB;
 }
 
 auto OpaqueKey(const MeshDraw& d, bool mirrored) {
-  return std::make_tuple(static_cast<int>(d.look.shader), d.look.texture.get(), d.mesh.get(), d.submesh, mirrored);
+  return std::make_tuple(static_cast<int>(d.look.shader), d.look.texture.get(), d.mesh.get(), d.slices, d.submesh,
+                         mirrored);
 }
 
 void CopyColor(float* out, Color c) {
@@ -64,7 +65,8 @@ void DrawBatcher::Build(Vector3 eye) {
     _order.push_back(i);
   }
   // Opaque first, grouped by surface then mesh; transparent after, far to near. Stable, so instances of
-  // one batch keep the order the scene walk found them in.
+  // one batch keep the order the scene walk found them in. (Sorting opaque instances near to far was
+  // measured on llvmpipe: the scene has too little overdraw for it to pay.)
   std::stable_sort(_order.begin(), _order.end(), [&](uint32_t a, uint32_t b) {
     const bool ta = _draws[a].look.transparent, tb = _draws[b].look.transparent;
     if (ta != tb) return !ta;
@@ -84,6 +86,7 @@ void DrawBatcher::Build(Vector3 eye) {
       b.texture = d.look.texture;
       b.transparent = d.look.transparent;
       b.mirrored = mirrored[i];
+      b.slices = d.slices;
       b.firstInstance = static_cast<uint32_t>(_instances.size());
       _batches.push_back(std::move(b));
     }

@@ -18,6 +18,7 @@ struct MeshDraw {
   int submesh = 0;
   SurfaceLook look;
   Matrix4x4 model;
+  int slices = 0;  // round parts drawn this many slices around (LowDetailMesh); 0: full detail
 };
 
 // Per-instance vertex data, laid out as the mesh shaders read it.
@@ -29,7 +30,8 @@ struct MeshInstance {
 };
 static_assert(sizeof(MeshInstance) == 33 * sizeof(float));
 
-// A run of instances drawn with one instanced call: same mesh, submesh, shader, texture and winding.
+// A run of instances drawn with one instanced call: same mesh, detail, submesh, shader, texture and
+// winding.
 struct MeshBatch {
   std::shared_ptr<Mesh> mesh;
   int submesh = 0;
@@ -37,6 +39,7 @@ struct MeshBatch {
   std::shared_ptr<Texture> texture;
   bool transparent = false;
   bool mirrored = false;  // a negative-determinant transform turns the faces inside out
+  int slices = 0;         // as MeshDraw
   uint32_t firstInstance = 0;
   uint32_t instanceCount = 0;
 };

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-constexpr int kWantedSamples = 4;
-}
 
-GlFrameTarget::GlFrameTarget() {
+GlFrameTarget::GlFrameTarget(int wantedSamples) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _maxSamples = std::max(1, static_cast<int>(maxSamples));
+  _wantedSamples = std::max(1, wantedSamples);
 }
 
 GlFrameTarget::~GlFrameTarget() { Release(); }
@@ -25,7 +23,7 @@ void GlFrameTarget::Release() {
 
 bool GlFrameTarget::Resize(int width, int height) {
   if (width == _width && height == _height && _drawFbo) return true;
-  for (int samples = std::min(kWantedSamples, _maxSamples); samples >= 1; samples /= 2)
+  for (int samples = std::min(_wantedSamples, _maxSamples); samples >= 1; samples /= 2)
     if (Allocate(width, height, samples)) return true;
   return false;
 }
@@ -33,25 +31,30 @@ bool GlFrameTarget::Resize(int width, int height) {
 bool GlFrameTarget::Allocate(int width, int height, int samples) {
   Release();
   _hasFrame = false;
+  const GLsizei storedSamples = samples > 1 ? samples : 0;
   glGenRenderbuffers(1, &_drawColor);
   glBindRenderbuffer(GL_RENDERBUFFER, _drawColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, width, height);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, storedSamples, GL_RGBA8, width, height);
   glGenRenderbuffers(1, &_drawDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, _drawDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, width, height);
+  // Depth only: nothing uses stencil, and a software renderer clears and tests fewer bytes.
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, storedSamples, GL_DEPTH_COMPONENT24, width, height);
   glGenFramebuffers(1, &_drawFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, _drawFbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _drawColor);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _drawDepth);
   const bool drawOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
-  glGenRenderbuffers(1, &_resolveColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, _resolveColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glGenFramebuffers(1, &_resolveFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColor);
-  const bool resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  bool resolveOk = true;
+  if (samples > 1) {
+    glGenRenderbuffers(1, &_resolveColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, _resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &_resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _resolveColor);
+    resolveOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!drawOk || !resolveOk) {
     Release();
@@ -70,21 +73,24 @@ void GlFrameTarget::BindForDrawing() const {
 }
 
 void GlFrameTarget::ResolveAndPresent() const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
-  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+  if (_resolveFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFbo);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo ? _resolveFbo : _drawFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlFrameTarget::Read(std::vector<uint8_t>& rgba, int& width, int& height) const {
-  if (!_hasFrame || !_resolveFbo) return false;
+  const GLuint picture = _resolveFbo ? _resolveFbo : _drawFbo;
+  if (!_hasFrame || !picture) return false;
   width = _width;
   height = _height;
   rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, picture);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/render/gl/DrawBatcher.h"
+#include "engine/render/gl/LowDetailMesh.h"
 
 namespace engine {
 namespace {
@@ -22,6 +23,7 @@ const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(static_c
 
 GlMeshCache::~GlMeshCache() {
   for (auto& [mesh, entry] : _entries) Free(entry);
+  for (auto& [mesh, entry] : _lowDetail) Free(entry);
 }
 
 void GlMeshCache::Free(Entry& e) {
@@ -34,24 +36,40 @@ void GlMeshCache::Free(Entry& e) {
 const GlMeshCache::Entry* GlMeshCache::Get(const std::shared_ptr<Mesh>& mesh) {
   if (!mesh) return nullptr;
   auto [it, added] = _entries.try_emplace(mesh.get());
-  Entry& e = it->second;
+  return Current(it->second, added, mesh, 0);
+}
+
+const GlMeshCache::Entry* GlMeshCache::GetLowDetail(const std::shared_ptr<Mesh>& mesh, int slices) {
+  if (!mesh || !LowDetailMesh::HasRoundParts(mesh->parts)) return Get(mesh);
+  auto [it, added] = _lowDetail.try_emplace({mesh.get(), slices});
+  return Current(it->second, added, mesh, slices);
+}
+
+const GlMeshCache::Entry* GlMeshCache::Current(Entry& e, bool added, const std::shared_ptr<Mesh>& mesh, int slices) {
   // A dead mesh's address may come back for a new one.
-  const bool stale = added || e.mesh.lock() != mesh || !SameParts(e.parts, mesh->parts);
-  if (stale) {
-    e.mesh = mesh;
-    e.parts = mesh->parts;
-    Upload(e, *mesh);
+  const bool stale = added || e.mesh.lock() != mesh || e.slices != slices || !SameParts(e.parts, mesh->parts);
+  if (!stale) return e.submeshes.empty() ? nullptr : &e;
+  e.mesh = mesh;
+  e.parts = mesh->parts;
+  e.slices = slices;
+  if (slices > 0) {
+    const LowDetailMesh low = LowDetailMesh::Build(mesh->parts, slices);
+    std::vector<const std::vector<uint32_t>*> submeshes;
+    for (const auto& tri : low.submeshes) submeshes.push_back(&tri);
+    Upload(e, low.vertices, low.normals, low.uv, submeshes);
+  } else {
+    std::vector<const std::vector<uint32_t>*> submeshes;
+    for (int i = 0; i < mesh->subMeshCount(); ++i) submeshes.push_back(&mesh->triangles(i));
+    Upload(e, mesh->vertices(), mesh->normals(), mesh->uv(), submeshes);
   }
   return e.submeshes.empty() ? nullptr : &e;
 }
 
-void GlMeshCache::Upload(Entry& e, const Mesh& mesh) {
+void GlMeshCache::Upload(Entry& e, const std::vector<Vector3>& positions, const std::vector<Vector3>& normals,
+                         const std::vector<Vector2>& uvs, const std::vector<const std::vector<uint32_t>*>& submeshes) {
   Free(e);
   e.submeshes.clear();
-  const auto& positions = mesh.vertices();
   if (positions.empty()) return;
-  const auto& normals = mesh.normals();
-  const auto& uvs = mesh.uv();
   std::vector<float> interleaved;
   interleaved.reserve(positions.size() * 8);
   for (size_t i = 0; i < positions.size(); ++i) {
@@ -60,10 +78,9 @@ void GlMeshCache::Upload(Entry& e, const Mesh& mesh) {
     interleaved.insert(interleaved.end(), {positions[i].x, positions[i].y, positions[i].z, n.x, n.y, n.z, t.x, t.y});
   }
   std::vector<uint32_t> indices;
-  for (int s = 0; s < mesh.subMeshCount(); ++s) {
-    const auto& tri = mesh.triangles(s);
-    e.submeshes.push_back({static_cast<GLsizei>(tri.size()), indices.size() * sizeof(uint32_t)});
-    indices.insert(indices.end(), tri.begin(), tri.end());
+  for (const std::vector<uint32_t>* tri : submeshes) {
+    e.submeshes.push_back({static_cast<GLsizei>(tri->size()), indices.size() * sizeof(uint32_t)});
+    indices.insert(indices.end(), tri->begin(), tri->end());
   }
 
   glGenVertexArrays(1, &e.vao);
@@ -102,14 +119,18 @@ void GlMeshCache::BindInstances(const Entry& e, GLuint buffer, size_t firstInsta
 }
 
 void GlMeshCache::Sweep() {
-  for (auto it = _entries.begin(); it != _entries.end();) {
-    if (it->second.mesh.expired()) {
-      Free(it->second);
-      it = _entries.erase(it);
-    } else {
-      ++it;
+  auto sweep = [](auto& entries) {
+    for (auto it = entries.begin(); it != entries.end();) {
+      if (it->second.mesh.expired()) {
+        Free(it->second);
+        it = entries.erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
+  };
+  sweep(_entries);
+  sweep(_lowDetail);
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/render/gl/GlSceneRenderer.h"
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/GlUiRenderer.h"
+#include "engine/render/gl/RenderQuality.h"
 #include "engine/render/gl/RenderScene.h"
 #include "engine/render/gl/SkyLook.h"
 
@@ -47,6 +48,7 @@ GLuint MakeSampler(GLint wrap) {
 }  // namespace
 
 struct GlRenderBackend::Parts {
+  explicit Parts(const RenderQuality& quality) : target(quality.msaaSamples) {}
   GlFrameTarget target;
   GlMeshCache meshes;
   GlTextureCache textures;
@@ -73,19 +75,24 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(GlSurface surface, std:
     return nullptr;
   }
   std::unique_ptr<GlRenderBackend> backend(new GlRenderBackend(std::move(surface)));
-  backend->_parts = std::make_unique<Parts>();
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  backend->_quality = RenderQuality::Choose(renderer);
+  backend->_parts = std::make_unique<Parts>(backend->_quality);
   Parts& p = *backend->_parts;
-  backend->_driver = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
-                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
-  if (!p.scene.Init(error) || !p.effects.Init(error) || !p.ui.Init(error)) return nullptr;
+  backend->_driver = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" + renderer + ")";
+  if (!p.scene.Init(backend->_quality.shadowSize, error) || !p.effects.Init(error) || !p.ui.Init(error)) return nullptr;
   int w = 0, h = 0;
   backend->_surface.drawableSize(w, h);
   if (w > 0 && h > 0 && !p.target.Resize(w, h)) {
     error = "the driver refuses an offscreen frame of " + std::to_string(w) + " x " + std::to_string(h);
     return nullptr;
   }
+  Log::InfoF("Render: {} on {} renderer {}", backend->_quality.Describe(),
+             backend->_quality.software ? "the software" : "the", renderer);
   return backend;
 }
+
+int GlRenderBackend::frameSamples() const { return _parts->target.samples(); }
 
 void GlRenderBackend::DrawFrame() {
   ++_frames;
@@ -111,7 +118,7 @@ void GlRenderBackend::DrawFrame() {
   RenderStats stats;
   for (Camera* camera : p.gathered.cameras) {
     const CameraView view = CameraView::Of(*camera);
-    p.scene.Prepare(*camera, view, p.gathered, p.meshes);
+    p.scene.Prepare(*camera, view, p.gathered);
     p.target.BindForDrawing();
     p.scene.Draw(*camera, view, p.gathered, sky, p.meshes, p.textures, p.repeatSampler);
     stats.drawCalls += p.scene.drawCalls() + p.effects.Draw(view, p.gathered, p.textures, p.repeatSampler);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/render/RenderBackend.h"
+#include "engine/render/gl/RenderQuality.h"
 
 namespace engine {
 
@@ -15,8 +16,9 @@ struct GlSurface {
 };
 
 // The OpenGL 3.3 back end: draws every camera's view of the scene (sky, instanced meshes, trails,
-// particles), then the UI, into a multisampled frame that is copied to the surface. Needs the surface's
-// GL context current on the calling thread for its whole life.
+// particles), then the UI, into an offscreen frame (multisampled where that is cheap, see RenderQuality)
+// that is copied to the surface. Needs the surface's GL context current on the calling thread for its
+// whole life.
 class GlRenderBackend : public RenderBackend {
  public:
   // Compiles the shaders and sets up the frame; nullptr with the reason when the context cannot.
@@ -31,6 +33,9 @@ class GlRenderBackend : public RenderBackend {
   // The context's version and renderer, as the driver names them.
   const std::string& driver() const { return _driver; }
   int64_t framesDrawn() const { return _frames; }
+  // What the renderer and the settings chose (see RenderQuality), and the samples the frame got.
+  const RenderQuality& quality() const { return _quality; }
+  int frameSamples() const;
   // Instanced draw calls and instances of the last frame's meshes (all cameras).
   int lastMeshBatches() const { return _lastStats.meshBatches; }
   int lastMeshInstances() const { return _lastStats.meshInstances; }
@@ -42,6 +47,7 @@ class GlRenderBackend : public RenderBackend {
   GlSurface _surface;
   std::unique_ptr<Parts> _parts;
   std::string _driver;
+  RenderQuality _quality;
   int64_t _frames = 0;
   RenderStats _lastStats;
 };

@@ -1,5 +1,6 @@
 #include "engine/render/gl/GlSceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Transform.h"
@@ -8,6 +9,7 @@
 #include "engine/render/gl/GlMeshCache.h"
 #include "engine/render/gl/GlShaderSources.h"
 #include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/LowDetailMesh.h"
 #include "engine/render/gl/RenderScene.h"
 #include "engine/render/gl/ShadowFrustum.h"
 
@@ -30,6 +32,26 @@ std::string WithDefines(const char* source, const char* defines) {
   return s.insert(line == std::string::npos ? s.size() : line + 1, defines);
 }
 
+// Pixels on screen per world unit at distance 1 (perspective) or at any distance (orthographic).
+float PixelsPerUnit(const Camera& camera) {
+  const float pixels = static_cast<float>(camera.pixelHeight());
+  if (camera.orthographic) return pixels / (2 * std::max(camera.orthographicSize, 1e-4f));
+  return pixels / (2 * std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad));
+}
+
+// The detail a draw needs: its bounding sphere's radius on screen picks the slices of its round parts.
+int SlicesFor(const MeshDraw& d, const CameraView& view, float pixelsPerUnit) {
+  const Vector3 lo = d.mesh->boundsMin(), hi = d.mesh->boundsMax();
+  const float* m = d.model.m;
+  const float scale = std::sqrt(std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                                          m[8] * m[8] + m[9] * m[9] + m[10] * m[10]}));
+  const float radius = (hi - lo).Magnitude() * 0.5f * scale;
+  const Vector3 centre = ProjectPoint(d.model, (lo + hi) * 0.5f);
+  const float distance = view.orthographic ? 1.0f : (centre - view.eye).Magnitude() - radius;
+  if (distance <= 1e-3f) return 0;
+  return LowDetailMesh::SlicesFor(radius / distance * pixelsPerUnit);
+}
+
 }  // namespace
 
 CameraView CameraView::Of(const Camera& camera) {
@@ -48,7 +70,7 @@ GlSceneRenderer::~GlSceneRenderer() {
   if (_emptyVao) glDeleteVertexArrays(1, &_emptyVao);
 }
 
-bool GlSceneRenderer::Init(std::string& error) {
+bool GlSceneRenderer::Init(int shadowSize, std::string& error) {
   static const char* const kDefines[kVariants] = {"", "#define TEXTURED 1\n", "#define LIT 1\n",
                                                   "#define LIT 1\n#define TEXTURED 1\n"};
   for (size_t i = 0; i < kVariants; ++i) {
@@ -56,16 +78,19 @@ bool GlSceneRenderer::Init(std::string& error) {
     if (!_mesh[i].Build("mesh", gl_shaders::kMeshVertex, fragment.c_str(), error)) return false;
   }
   if (!_sky.Build("sky", gl_shaders::kSkyVertex, gl_shaders::kSkyFragment, error)) return false;
-  if (!_shadows.Init(error)) return false;
+  if (!_shadows.Init(shadowSize, error)) return false;
   glGenBuffers(1, &_instanceBuffer);
   glGenVertexArrays(1, &_emptyVao);
   return true;
 }
 
-void GlSceneRenderer::Prepare(const Camera& camera, const CameraView& view, const RenderScene& scene,
-                              GlMeshCache& meshes) {
+void GlSceneRenderer::Prepare(const Camera& camera, const CameraView& view, const RenderScene& scene) {
   _batcher.Clear();
-  for (const MeshDraw& d : scene.meshes) _batcher.Add(d);
+  const float pixelsPerUnit = PixelsPerUnit(camera);
+  for (MeshDraw d : scene.meshes) {
+    if (d.mesh && LowDetailMesh::HasRoundParts(d.mesh->parts)) d.slices = SlicesFor(d, view, pixelsPerUnit);
+    _batcher.Add(std::move(d));
+  }
   _batcher.Build(view.eye);
   _shadowed = false;
   _drawCalls = 0;
@@ -73,10 +98,10 @@ void GlSceneRenderer::Prepare(const Camera& camera, const CameraView& view, cons
   glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batcher.instances().size() * sizeof(MeshInstance)),
                _batcher.instances().data(), GL_STREAM_DRAW);
-  if (scene.lights.empty() || scene.lights[0].type != LightType::Directional) return;
+  if (_shadows.size() == 0 || scene.lights.empty() || scene.lights[0].type != LightType::Directional) return;
   const Matrix4x4 light = DirectionalShadowMatrix(ShadowSliceCorners(camera, kShadowDistance), scene.lights[0].direction,
-                                                  GlShadowMap::kResolution, kShadowCasterReach);
-  _drawCalls += _shadows.Render(light, _batcher, meshes, _instanceBuffer);
+                                                  _shadows.size(), kShadowCasterReach);
+  _drawCalls += _shadows.Render(light, _batcher);
   _shadowed = true;
 }
 
@@ -188,7 +213,7 @@ void GlSceneRenderer::SetMeshUniforms(const CameraView& view, const RenderScene&
     glUniformMatrix4fv(program.Uniform("uShadowMatrix"), 1, GL_FALSE, _shadows.matrix().m);
     // About one and a half shadow texels: how far receivers lift off their own depth.
     glUniform1f(program.Uniform("uShadowNormalBias"),
-                1.5f * ShadowTexelSize(_shadows.matrix(), GlShadowMap::kResolution));
+                1.5f * ShadowTexelSize(_shadows.matrix(), std::max(_shadows.size(), 1)));
     glUniform1f(program.Uniform("uShadowDistance"), kShadowDistance);
   }
   glActiveTexture(GL_TEXTURE1);
@@ -214,7 +239,7 @@ void GlSceneRenderer::DrawBatches(bool transparent, GlMeshCache& meshes, GlTextu
   size_t current = kVariants;
   for (const MeshBatch& b : _batcher.batches()) {
     if (b.transparent != transparent) continue;
-    const GlMeshCache::Entry* entry = meshes.Get(b.mesh);
+    const GlMeshCache::Entry* entry = b.slices > 0 ? meshes.GetLowDetail(b.mesh, b.slices) : meshes.Get(b.mesh);
     if (!entry || b.submesh >= static_cast<int>(entry->submeshes.size())) continue;
     const GlMeshCache::Submesh& sub = entry->submeshes[static_cast<size_t>(b.submesh)];
     if (sub.count == 0) continue;

@@ -35,8 +35,9 @@ class GlSceneRenderer {
   GlSceneRenderer(const GlSceneRenderer&) = delete;
   GlSceneRenderer& operator=(const GlSceneRenderer&) = delete;
 
-  bool Init(std::string& error);
-  void Prepare(const Camera& camera, const CameraView& view, const RenderScene& scene, GlMeshCache& meshes);
+  // `shadowSize` 0: no shadow map.
+  bool Init(int shadowSize, std::string& error);
+  void Prepare(const Camera& camera, const CameraView& view, const RenderScene& scene);
   void Draw(const Camera& camera, const CameraView& view, const RenderScene& scene, const SkyLook& sky,
             GlMeshCache& meshes, GlTextureCache& textures, GLuint sampler);
   const DrawBatcher& batcher() const { return _batcher; }

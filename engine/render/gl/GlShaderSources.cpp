@@ -168,13 +168,23 @@ out vec4 fragColor;
 void main() {
   vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float y = uOrthographic == 1 ? vNdc.y * 0.5 + 0.1 : dir.y;
+  // Square roots and repeated squaring stand in for pow(): on a software renderer the sky is most of
+  // the screen, and each pow() is a logarithm and an exponential per pixel.
   vec3 color;
   if (y >= 0.0)
-    color = mix(uHorizon, uTop, pow(clamp(y, 0.0, 1.0), 0.55));
+    color = mix(uHorizon, uTop, sqrt(clamp(y, 0.0, 1.0)));
   else
-    color = mix(uHorizon, uGround, pow(clamp(-y * 3.0, 0.0, 1.0), 0.6));
-  float sun = max(dot(dir, uSunDirection), 0.0);
-  if (uOrthographic == 0) color += uSunColor * (pow(sun, 900.0) * 2.0 + pow(sun, 24.0) * 0.18);
+    color = mix(uHorizon, uGround, sqrt(clamp(-y * 3.0, 0.0, 1.0)));
+  if (uOrthographic == 0) {
+    float s8 = max(dot(dir, uSunDirection), 0.0);
+    s8 *= s8;
+    s8 *= s8;
+    s8 *= s8;
+    float s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128;
+    float s512 = s256 * s256;
+    // About sun^900 for the disc and sun^24 for the glow around it.
+    color += uSunColor * (s512 * s256 * s128 * 2.0 + s16 * s8 * 0.18);
+  }
   fragColor = vec4(color * uExposure, 1.0);
 }
 )";

@@ -69,6 +69,7 @@ TEST(DrawBatcherTest, AnythingThatChangesTheDrawCallSplitsTheBatch) {
   const Case cases[] = {
       {"another mesh", [&](MeshDraw& d) { d.mesh = sphere; }},
       {"another submesh", [](MeshDraw& d) { d.submesh = 1; }},
+      {"a lower detail", [](MeshDraw& d) { d.slices = 16; }},
       {"unlit", [](MeshDraw& d) { d.look.shader = SurfaceShader::Unlit; }},
       {"a texture", [&](MeshDraw& d) { d.look.texture = texture; }},
       {"mirrored by a negative scale", [](MeshDraw& d) { d.model = Matrix4x4::TRS({}, Quaternion::Identity(), {-1, 1, 1}); }},

@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -22,6 +23,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/settings/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -59,7 +61,9 @@ class WindowRenderTest : public ::testing::Test {
   }
   void TearDown() override {
     if (_initialised) Engine::Shutdown();
+    _initialised = false;
     _window.reset();
+    Settings::Clear();
   }
 
   bool Read() { return Engine::GetSystem<RenderSystem>()->backend().ReadLastFrame(_pixels, _width, _height); }
@@ -307,6 +311,63 @@ TEST_F(WindowRenderTest, PreviewSceneDrawsSkyLightInstancesEffectsAndText) {
   // Primitive shapes of any size share one unit mesh: ground and crates are one box batch, both
   // balloons one sphere batch.
   EXPECT_EQ(gl->lastMeshBatches(), 4);
+}
+
+// The renderer's quality choice and its settings: the samples the frame gets, whether the sun casts
+// shadows, and the start-up line that says so. A ball hangs over lit ground under a sun straight above.
+TEST_F(WindowRenderTest, QualitySettingsChooseSamplesAndShadows) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> environment;
+    int maxSamples;  // the driver may offer fewer
+    bool shadows;
+  };
+  const Case cases[] = {
+      {"the renderer's default", {}, 4, true},
+      {"no multisampling, small map", {{"DRUMLIN_RENDER_MSAA", "0"}, {"DRUMLIN_RENDER_SHADOW_SIZE", "512"}}, 1, true},
+      {"4x, no shadows", {{"DRUMLIN_RENDER_MSAA", "4"}, {"DRUMLIN_RENDER_SHADOW_SIZE", "0"}}, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings::Load(std::filesystem::path(::testing::TempDir()) / "drumlin-no-settings.json", c.environment);
+    LogCapture log;
+    Open(240, 240);
+    if (IsSkipped()) return;
+    auto* gl = dynamic_cast<GlRenderBackend*>(&Engine::GetSystem<RenderSystem>()->backend());
+    ASSERT_NE(gl, nullptr);
+    const RenderQuality& q = gl->quality();
+    EXPECT_EQ(q.software, RenderQuality::IsSoftwareRenderer(gl->driver()));
+    const std::string line = "Render: " + q.Describe() + (q.software ? " on the software renderer " : " on the renderer ");
+    EXPECT_TRUE(log.ContainsPrefix(line)) << "one line names the choice and the renderer: " << line;
+    EXPECT_GE(gl->frameSamples(), 1);
+    EXPECT_LE(gl->frameSamples(), c.maxSamples);
+    EXPECT_EQ(q.shadowSize > 0, c.shadows);
+
+    Camera* camera = MainCamera({0, 8, -8}, {45, 0, 0});
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = {0, 0, 0, 1};
+    auto* sun = GameObject::Create("Sun");
+    sun->transform()->SetLocalEulerAngles({90, 0, 0});
+    sun->AddComponent<Light>()->intensity = 1;
+    Solid("Ground", MeshShape::Box, {0, -0.1f, 0}, {20, 0.2f, 20}, Colour("Lit", {0.8f, 0.8f, 0.8f}, 0));
+    Solid("Ball", MeshShape::Sphere, {0, 1.5f, 0}, {1.2f, 1.2f, 1.2f}, Colour("Lit", {0.9f, 0.2f, 0.2f}));
+    Engine::RunFrames(2);
+    ASSERT_TRUE(Read());
+    const Vector3 under = camera->WorldToScreenPoint({0, 0, 0}), away = camera->WorldToScreenPoint({3, 0, 0});
+    const Pixel shade = At(static_cast<int>(under.x), static_cast<int>(under.y));
+    const Pixel lit = At(static_cast<int>(away.x), static_cast<int>(away.y));
+    EXPECT_GT(lit.g, 100) << "the lit ground";
+    // The ball is a dozen pixels across here: it is drawn from its coarse copy, still whole and lit.
+    const Vector3 ballAt = camera->WorldToScreenPoint({0, 1.5f, 0});
+    const Pixel ball = At(static_cast<int>(ballAt.x), static_cast<int>(ballAt.y));
+    EXPECT_GT(ball.r, 120);
+    EXPECT_GT(ball.r, ball.g + 60);
+    if (c.shadows)
+      EXPECT_LT(shade.g + 40, lit.g) << "the ball's shadow, cast from its low-detail copy";
+    else
+      EXPECT_NEAR(shade.g, lit.g, 6) << "no shadow map, no shadow";
+    TearDown();
+  }
 }
 
 }  // namespace
