@@ -23,6 +23,7 @@
 #include "game/combat/LevelBoss.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
+#include "game/combat/Balloon.h"
 #include "game/gameflow/CameraManager.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/ProgressGaugeManager.h"
@@ -497,6 +498,35 @@ TEST_F(ManagerTest, ASelectedGunIndexOutsideTheCatalogueChangesNothing) {
   EXPECT_EQ(manager->current_gun_name, GunName::none);
   EXPECT_EQ(Manager::gun_type, GunType::PISTON);
   EXPECT_EQ(manager->currentGun->gunName, GunName::PISTON1);
+}
+
+}  // namespace
+
+namespace {
+
+// A player taps a balloon where it is drawn. The shot leaves the muzzle, below the line of sight,
+// toward a point far down the touch ray, so the gun must sit close enough to the camera for that
+// shot to pass through the balloon it was aimed at. Each balloon of the first level's figure, from a
+// fresh level each time.
+TEST_F(ManagerTest, ATapOnABalloonOfTheFirstFigurePopsIt) {
+  Load();
+  Frames(150);
+  std::vector<std::string> names;
+  for (Balloon* b : GameObject::FindObjectsOfType<Balloon>()) names.push_back(b->gameObject()->name());
+  ASSERT_GE(names.size(), 5u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    Load();
+    Frames(150);
+    Balloon* target = nullptr;
+    for (Balloon* b : GameObject::FindObjectsOfType<Balloon>())
+      if (b->gameObject()->name() == name) target = b;
+    ASSERT_TRUE(target);
+    const Vector3 s = manager->mainCamera->WorldToScreenPoint(target->transform()->position());
+    InputScript().Tap(0, {s.x, s.y});
+    Frames(45);
+    EXPECT_TRUE(target->isExploded);
+  }
 }
 
 }  // namespace
