@@ -1,5 +1,7 @@
 #include "engine/core/RoutineScheduler.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 
 #include "engine/core/GameObject.h"
@@ -189,6 +191,7 @@ namespace detail {
 namespace {
 constexpr std::size_t kFrameGranule = 64;
 constexpr std::size_t kPooledFrameLimit = 4096;
+constexpr std::size_t kSlabBytes = 8192;
 struct FreeFrame {
   FreeFrame* next;
 };
@@ -204,7 +207,17 @@ void* AllocateRoutineFrame(std::size_t size) {
     head = f->next;
     return f;
   }
-  return ::operator new(SizeClass(size) * kFrameGranule);
+  // A miss means this many routines of the size were never live at once before; such peaks keep coming
+  // for a while (one more bullet in flight), so a miss carves a whole slab of frames in one allocation.
+  const std::size_t bytes = SizeClass(size) * kFrameGranule;
+  const std::size_t count = std::clamp<std::size_t>(kSlabBytes / bytes, 2, 32);
+  auto* slab = static_cast<std::byte*>(::operator new(bytes * count));
+  for (std::size_t i = count - 1; i > 0; --i) {
+    auto* spare = reinterpret_cast<FreeFrame*>(slab + i * bytes);
+    spare->next = head;
+    head = spare;
+  }
+  return slab;
 }
 
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept {

@@ -120,7 +120,7 @@ std::deque<std::vector<Canvas*>> gRootLists;
 size_t gRootDepth = 0;
 
 void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& clip,
-               const std::function<void(const RectTransformUtility::Visit&)>& visit) {
+               const RectTransformUtility::VisitFn& visit) {
   visit({go, frame, clipped, clip});
   bool childClipped = clipped;
   Rect childClip = clip;
@@ -143,7 +143,7 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
 
 }  // namespace
 
-void RectTransformUtility::ForEachInDrawOrder(const std::function<void(const Visit&)>& visit) {
+void RectTransformUtility::ForEachInDrawOrder(VisitFn visit) {
   const ScratchList<Canvas*> lease(gRootLists, gRootDepth);
   std::vector<Canvas*>& roots = *lease;
   for (Scene* s : SceneManager::LoadedScenes())

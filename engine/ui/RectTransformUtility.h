@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <type_traits>
 
 #include "engine/math/Math.h"
 
@@ -60,7 +61,22 @@ class RectTransformUtility {
     bool clipped;
     const Rect& clip;
   };
-  static void ForEachInDrawOrder(const std::function<void(const Visit&)>& visit);
+  // A borrowed callable: the walk runs on every touch and frame, so the visitor is referenced, never
+  // copied into a std::function that might allocate. It must outlive the call it is passed to.
+  class VisitFn {
+   public:
+    template <class F>
+      requires(!std::is_same_v<std::remove_cvref_t<F>, VisitFn>)
+    VisitFn(F&& f) noexcept  // NOLINT: converts from any lambda on purpose
+        : _self(const_cast<void*>(static_cast<const void*>(&f))),
+          _call([](void* self, const Visit& v) { (*static_cast<std::remove_reference_t<F>*>(self))(v); }) {}
+    void operator()(const Visit& v) const { _call(_self, v); }
+
+   private:
+    void* _self;
+    void (*_call)(void*, const Visit&);
+  };
+  static void ForEachInDrawOrder(VisitFn visit);
 };
 
 }  // namespace engine

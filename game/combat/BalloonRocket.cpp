@@ -83,7 +83,11 @@ void BalloonRocket::OnDisable() {
 void BalloonRocket::OnDestroy() { _rocketRotate.Kill(); }
 
 void BalloonRocket::Start() {
-  for (engine::MeshRenderer* mesh : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+  // Pooled rockets start again and again; the scratch list keeps its capacity between starts.
+  static std::vector<engine::MeshRenderer*> meshes;
+  meshes.clear();
+  gameObject()->CollectInChildren(meshes, true);
+  for (engine::MeshRenderer* mesh : meshes) {
     if (std::shared_ptr<engine::Material> material = mesh->sharedMaterial()) {
       effColor = material->GetColor("_EmissionColor");
       break;

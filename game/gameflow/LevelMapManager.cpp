@@ -273,7 +273,11 @@ void LevelMapManager::StartBanner(bool isBoss) {
 int LevelMapManager::FindNearestLive(const engine::Component& root, engine::Vector3 from,
                                      std::vector<engine::Ref<Enemy>>& enemies) {
   enemies.clear();
-  for (Enemy* e : root.GetComponentsInChildren<Enemy>())
+  // Asked every frame while a rocket hunts; the scratch list keeps its capacity so the walk never allocates.
+  static std::vector<Enemy*> found;
+  found.clear();
+  root.gameObject()->CollectInChildren(found, false);
+  for (Enemy* e : found)
     if (IsLive(e)) enemies.emplace_back(e);
   if (enemies.empty()) return -1;
   size_t best = 0;

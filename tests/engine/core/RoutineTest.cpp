@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,30 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectDoesNothing) {
   Frames(2);
   EXPECT_FALSE(h.IsRunning());
   EXPECT_TRUE(r->log.empty());
+}
+
+// Frames of one size are handed out from shared slabs once the free list runs dry: every live frame
+// must still be its own, suitably aligned block, and a freed frame is the next one reused.
+TEST(RoutineFramePool, LiveFramesAreDistinctAlignedAndReused) {
+  for (std::size_t size : {std::size_t{40}, std::size_t{200}, std::size_t{3000}, std::size_t{5000}}) {
+    SCOPED_TRACE(size);
+    std::vector<void*> frames;
+    for (int i = 0; i < 100; ++i) {
+      void* f = detail::AllocateRoutineFrame(size);
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(f) % alignof(std::max_align_t), 0u);
+      std::memset(f, i, size);  // would corrupt a neighbour (or the free list) if blocks overlapped
+      frames.push_back(f);
+    }
+    for (int i = 0; i < 100; ++i)
+      EXPECT_EQ(static_cast<unsigned char*>(frames[i])[size - 1], static_cast<unsigned char>(i));
+    detail::FreeRoutineFrame(frames[42], size);
+    void* again = detail::AllocateRoutineFrame(size);
+    if (size <= 4096) {
+      EXPECT_EQ(again, frames[42]);
+    }
+    frames[42] = again;
+    for (void* f : frames) detail::FreeRoutineFrame(f, size);
+  }
 }
 
 }  // namespace
