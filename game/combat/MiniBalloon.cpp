@@ -40,6 +40,9 @@ void MiniBalloon::Start() {
   effColor = engine::Color(0, 0, 0, 0);
   if (engine::Renderer* mesh = skinnedMeshRenderer.Get())
     if (auto material = mesh->material()) effColor = material->GetColor(BaseColorId());
+  if (heartBalloon)
+    if (engine::Transform* parent = partParent.Get(); parent && parent->childCount() > 0)
+      _group.reserve(parent->GetChild(0)->childCount());
 }
 
 void MiniBalloon::OnCollisionEnter(const engine::Collision& collision) {
@@ -69,10 +72,10 @@ engine::Coroutine MiniBalloon::GroupExplode() {
   engine::Transform* parent = partParent.Get();
   if (!parent || parent->childCount() == 0) co_return;
   // The group may lose members while it waits between pops: keep references.
-  std::vector<engine::Ref<MiniBalloon>> group;
+  _group.clear();
   for (engine::Transform* child : parent->GetChild(0)->children())
-    if (MiniBalloon* balloon = child->gameObject()->GetComponent<MiniBalloon>()) group.emplace_back(balloon);
-  for (auto& ref : group) {
+    if (MiniBalloon* balloon = child->gameObject()->GetComponent<MiniBalloon>()) _group.emplace_back(balloon);
+  for (auto& ref : _group) {
     if (MiniBalloon* balloon = ref.Get()) balloon->ExplodeAnim();
     co_await ExtensionClass::GetWaitForSeconds(kGroupPause);
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -43,4 +44,6 @@ class MiniBalloon : public engine::Behaviour {
 
  private:
   engine::Coroutine GroupExplode();
+  // The heart's group, kept by reference while it pops; room made at start, not in the fight.
+  std::vector<engine::Ref<MiniBalloon>> _group;
 };
