@@ -21,6 +21,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OpenALAudioDevice.h"
 #include "engine/content/ContentCheck.h"
+#include "engine/content/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Engine.h"
@@ -387,6 +388,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine::Log::SetStderrLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  // Nothing runs without content: a game that cannot find it says where it looked, before any window opens.
+  try {
+    engine::Resources::ContentRoot();
+  } catch (const engine::ContentError& e) {
+    std::fprintf(stderr, "drumlin: %s\n", e.what());
+    return kExitBadInput;
+  }
   if (options.checkContent) return CheckContent();
   return Run(options);
 }

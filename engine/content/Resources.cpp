@@ -1,15 +1,20 @@
 #include "engine/content/Resources.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/content/ContentBuilder.h"
 #include "engine/content/ContentFiles.h"
 #include "engine/content/ContentReader.h"
 #include "engine/content/Registry.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -28,17 +33,51 @@ ResourceState& State() {
   return state;
 }
 
-fs::path DefaultRoot() {
-  if (const char* dir = std::getenv("DRUMLIN_CONTENT_DIR"); dir && *dir) return fs::path(dir);
-  return fs::path(DRUMLIN_SOURCE_DIR) / "content";
+bool IsContentFolder(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir / "scenes", ec) && fs::is_directory(dir / "resources", ec);
+}
+
+// The content folder is found from where the executable is, never from where it was built, so an
+// install can be moved anywhere: content/ beside it (a portable folder, and the build tree, where
+// the build links it to the source's content/), else <prefix>/share/drumlin/content for
+// <prefix>/bin/drumlin. DRUMLIN_CONTENT_DIR overrides both.
+fs::path FindRoot() {
+  constexpr size_t kMaxPathLength = 4096;
+  constexpr const char* kShape = "expected a folder holding scenes/ and resources/";
+  if (const char* dir = std::getenv("DRUMLIN_CONTENT_DIR"); dir && *dir) {
+    const std::string_view text(dir);
+    if (text.size() > kMaxPathLength)
+      throw ContentError("DRUMLIN_CONTENT_DIR", "",
+                         fmt::format("expected a path of at most {} characters", kMaxPathLength));
+    if (!IsContentFolder(text)) throw ContentError(fmt::format("DRUMLIN_CONTENT_DIR={}", text), "", kShape);
+    return fs::path(text);
+  }
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.is_absolute())
+    throw ContentError("content folder", "",
+                       fmt::format("{}; the game's own location is unknown (/proc/self/exe: {}), so set "
+                                   "DRUMLIN_CONTENT_DIR",
+                                   kShape, ec ? ec.message() : exe.string()));
+  const fs::path bin = exe.parent_path();
+  const fs::path candidates[] = {bin / "content", bin.parent_path() / "share" / "drumlin" / "content"};
+  std::string looked;
+  for (const fs::path& c : candidates) {
+    if (IsContentFolder(c)) return c;
+    looked += (looked.empty() ? "" : ", ") + c.string();
+  }
+  throw ContentError("content folder", "",
+                     fmt::format("{}; looked in {} (set DRUMLIN_CONTENT_DIR to choose one)", kShape, looked));
 }
 
 fs::path Root() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   if (!s.rootSet) {
-    s.root = DefaultRoot();
+    s.root = FindRoot();
     s.rootSet = true;
+    Log::InfoF("Content from {}", s.root.string());
   }
   return s.root;
 }

@@ -12,8 +12,10 @@ namespace engine {
 // cached by path and safe from any thread (scenes are read on a worker).
 class Resources {
  public:
-  // The content folder (holding scenes/ and resources/). Default: $DRUMLIN_CONTENT_DIR, else the
-  // source tree's content/.
+  // The content folder (holding scenes/ and resources/). Default: $DRUMLIN_CONTENT_DIR, else content/
+  // beside the executable, else ../share/drumlin/content from the executable's folder. When none
+  // holds content, the first call throws ContentError naming where it looked (and so does every
+  // call until one is found or set).
   static void SetContentRoot(std::filesystem::path root);
   static const std::filesystem::path& ContentRoot();
   static std::filesystem::path ResourcesDir();
