@@ -15,11 +15,13 @@
 #include "engine/core/Time.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/BulletManager.h"
 #include "game/combat/HealthBar.h"
 #include "game/combat/LevelBoss.h"
 #include "game/combat/MiniBalloon.h"
@@ -200,6 +202,43 @@ TEST_F(BossTest, ThePelvisRingKillsTheBossAndTheNextLevelLoads) {
   EXPECT_EQ(Manager::level_number, 6);
   EXPECT_FALSE(Manager::is_boss_mode);
   EXPECT_FALSE(GameObject::FindObjectOfType<Boss>());
+}
+
+// The pool hands the bullet of a boss contact to the next shot at once (the contact retired it), while
+// the hit routine still runs on it: a ring's passes take a few frames, the pelvis ring's cascade 2 s.
+// The new shot must fly on when the routine ends.
+TEST_F(BossTest, AHitRoutineLeavesTheNextShotOfItsBulletFlying) {
+  BulletManager* pool = GameObject::FindObjectOfType<BulletManager>();
+  ASSERT_TRUE(pool);
+  const struct {
+    const char* part;
+    float routineSeconds;
+  } cases[] = {{"head_BalloonRing", 0.5f}, {"pelvis_BalloonRing", 2.3f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    Bullet* shot = pool->GetBullet();
+    ASSERT_TRUE(shot);
+    // Up and away from everything: nothing in the sky to touch.
+    auto fire = [](Bullet* b) {
+      b->transform()->SetPosition({0, 60, 0});
+      b->Fire({0, 100, 40}, BulletManager::kBulletLifeTime, true, {}, false);
+    };
+    fire(shot);
+    Collider* part = Part(c.part)->gameObject()->GetComponent<Collider>();
+    Collision contact;
+    contact.collider = part;
+    contact.gameObject = part->gameObject();
+    shot->OnCollisionEnter(contact);
+    EXPECT_TRUE(shot->CanUse()) << "the contact retires the bullet";
+    ASSERT_EQ(pool->GetBullet(), shot) << "the first idle bullet is the one that hit";
+    fire(shot);
+    Frames(static_cast<int>(c.routineSeconds * 60.0f));
+    EXPECT_FALSE(shot->CanUse());
+    EXPECT_TRUE(shot->GetComponent<Collider>()->enabled());
+    EXPECT_GT(shot->GetComponent<Rigidbody>()->velocity().Magnitude(), 1.0f);
+    shot->Disable();
+  }
+  EXPECT_TRUE(boss->bossDie) << "the pelvis ring was hit";
 }
 
 TEST_F(BossTest, LowHealthStartsBelowHalfNotAtHalf) {
