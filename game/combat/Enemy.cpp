@@ -238,6 +238,9 @@ void Enemy::RegisterBalloons() {
     engine::Log::ErrorF("Enemy '{}' has no _bodySpine: no balloon is tracked", EnemyRoot()->name());
   }
   _balloonPart = BalloonPart(_balloonBodys);
+  // A balloon the map refused (a second one on a part) is not the enemy's: its pop would be read as
+  // the pop of the part's own balloon, which would then stay tracked and keep the enemy alive.
+  std::erase_if(_balloonBodys, [this](const engine::Ref<Balloon>& b) { return _balloonPart.Get(b->BodyPart) != b.Get(); });
 }
 
 bool Enemy::Tracks(const Balloon* balloon) const {

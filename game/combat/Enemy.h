@@ -54,7 +54,7 @@ class Enemy : public engine::Behaviour {
 
   // --- State ----------------------------------------------------------------------------------
   BalloonPart _balloonPart;
-  // Balloons not yet popped, in hierarchy order.
+  // Balloons not yet popped, in hierarchy order: those of the map only.
   std::vector<engine::Ref<Balloon>> _balloonBodys;
   engine::Ref<engine::Transform> AimTransform;
   bool headDetach = false;

@@ -361,5 +361,44 @@ TEST_F(EnemyTest, BadRigsAreReportedAndTheRestStillWorks) {
   EXPECT_FALSE(hand->isExploded);
 }
 
+// The map refuses a second balloon on a part; the enemy must not track it either, or its pop is taken
+// for the pop of the part's own balloon, which then stays tracked and the enemy never dies.
+TEST_F(EnemyTest, ARefusedSecondBalloonOnAPartIsLeftOutAndTheEnemyStillDies) {
+  LogCapture log;
+  GameObject* pos = GameObject::Create("EnemyPos");
+  pos->transform()->SetPosition({0, 0, -12});
+  GameObject* spawned = Instantiate(*Resources::Load<Template>("Enemies/Enemy_Classic"), pos->transform());
+  Enemy* e = spawned->GetComponentInChildren<Enemy>();
+  Balloon* hip = nullptr;
+  for (Balloon* b : e->GetComponentsInChildren<Balloon>())
+    if (b->BodyPart == P::Hip) hip = b;
+  ASSERT_TRUE(hip);
+  hip->BodyPart = P::HandL;  // after the hand's own balloon in hierarchy order: refused
+  e->Init();
+  ASSERT_TRUE(log.ContainsPrefix("Balloon 'Balloon_Hip' is tied to body part HandL"));
+  EXPECT_EQ(e->_balloonBodys.size(), 14u);
+  EXPECT_EQ(std::count(e->_balloonBodys.begin(), e->_balloonBodys.end(), Ref<Balloon>(hip)), 0);
+
+  // Shot, the refused balloon pops (it is still a balloon) and the enemy keeps the hand's one.
+  Balloon* hand = BalloonAt(e, P::HandL);
+  Frames(2);
+  Shoot(hip);
+  EXPECT_TRUE(hip->isExploded);
+  EXPECT_EQ(e->_balloonBodys.size(), 14u);
+  EXPECT_FALSE(hand->isExploded);
+  EXPECT_NE(std::find(e->_balloonBodys.begin(), e->_balloonBodys.end(), Ref<Balloon>(hand)), e->_balloonBodys.end());
+
+  // Every tracked balloon popped: the enemy goes, once.
+  Ref<GameObject> root(e->EnemyRoot());
+  for (int guard = 0; guard < 20 && root && !e->_balloonBodys.empty(); ++guard) {
+    Shoot(e->_balloonBodys.front().Get());
+    Seconds(0.1f);
+  }
+  EXPECT_TRUE(e->_balloonBodys.empty());
+  Seconds(0.6f);
+  EXPECT_FALSE(root);
+  EXPECT_EQ(kills, 1);
+}
+
 }  // namespace
 }  // namespace enemy_test
