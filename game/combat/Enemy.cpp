@@ -368,9 +368,19 @@ void Enemy::DetachAnim(int rand) {
     Run(FlyCurver());
   } else if (rand == 1) {
     Run(FlyZigzag());
-  } else if (Balloon* body = _balloonPart.Get(BalloonBodyPart::Body)) {
-    body->FlyStraightUp();
+  } else {
+    FlyStraightUp();
   }
+}
+
+void Enemy::FlyStraightUp() {
+  engine::Rigidbody* spine = _bodySpine.Get();
+  if (!spine) return;
+  const float height = engine::Random::Range(kFlyHeightMin, kFlyHeightMax);
+  const float duration = engine::Random::Range(kFlyTimeMin, kFlyTimeMax);
+  engine::Transform* body = spine->transform();
+  engine::Log::InfoF("HEAD detach {} to {} time {}", body->localPosition().y, height, duration);
+  engine::Tween::MoveY(body, height, duration).SetEase(engine::Ease::OutSine);
 }
 
 void Enemy::SetPathPosition(PathData* path) {

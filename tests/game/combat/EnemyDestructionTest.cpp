@@ -216,21 +216,35 @@ TEST_F(EnemyTest, TallEnemyKeepsItsHelperColliderOnAHeadPopAndLosesItInTheLegCha
   EXPECT_FALSE(tall->helperCollider->enabled());
 }
 
-TEST_F(EnemyTest, StraightUpFlightRaisesTheBodyBalloonAndFreezesTheFigure) {
-  LogCapture log;
-  Enemy* e = Spawn("Enemies/Enemy_Classic");
-  Frames(2);
-  Balloon* body = BalloonAt(e, P::Body);
-  const Vector3 spineAt = e->_bodySpine->position();
-  e->DetachAnim(0);
-  EXPECT_TRUE(log.Contains("Detach anim 0"));
-  EXPECT_TRUE(log.ContainsPrefix("HEAD detach "));
-  EXPECT_TRUE(body->GetComponent<Rigidbody>()->isKinematic);
-  Seconds(3.6f);
-  const float h = body->transform()->position().y;
-  EXPECT_GE(h, 7.0f - 1e-3f);
-  EXPECT_LE(h, 15.0f + 1e-3f);
-  EXPECT_LT(Vector3::Distance(e->_bodySpine->position(), spineAt), 0.01f);
+// A figure left with its head balloon floats away in every pattern: the figure and the head balloon it
+// hangs from rise together (the popped body balloon is hidden and moving it alone shows nothing).
+TEST_F(EnemyTest, EveryFlightPatternCarriesTheFigureAwayOnItsHeadBalloon) {
+  for (int pattern = 0; pattern < Enemy::kFlightPatterns; ++pattern) {
+    SCOPED_TRACE(pattern);
+    LogCapture log;
+    Enemy* e = Spawn("Enemies/Enemy_Classic", {-4.0f + 4.0f * static_cast<float>(pattern), 0, -12});
+    Frames(2);
+    Balloon* headBalloon = BalloonAt(e, P::Head);
+    const Vector3 spineAt = e->_bodySpine->position();
+    const Vector3 balloonAt = headBalloon->transform()->position();
+    const float string = Vector3::Distance(balloonAt, e->_head->position());
+    e->DetachAnim(pattern);
+    EXPECT_TRUE(log.Contains("Detach anim " + std::to_string(pattern)));
+    Seconds(4.2f);
+    const Vector3 spine = e->_bodySpine->position();
+    EXPECT_GT(spine.y - spineAt.y, 4.0f) << "the figure rose";
+    EXPECT_GT(headBalloon->transform()->position().y - balloonAt.y, 4.0f) << "its head balloon with it";
+    EXPECT_NEAR(Vector3::Distance(headBalloon->transform()->position(), e->_head->position()), string, 0.5f)
+        << "still on its string";
+    EXPECT_GT(e->_head->position().y, spine.y) << "the head and the upper spine ride along";
+    if (pattern == 0) {
+      EXPECT_TRUE(log.ContainsPrefix("HEAD detach "));
+      EXPECT_GE(spine.y, Enemy::kFlyHeightMin - 1e-3f);
+      EXPECT_LE(spine.y, Enemy::kFlyHeightMax + 1e-3f);
+      EXPECT_NEAR(spine.x, spineAt.x, 1e-3f);
+      EXPECT_NEAR(spine.z, spineAt.z, 1e-3f);
+    }
+  }
 }
 
 TEST_F(EnemyTest, ZigzagFlightVisitsEachWaypointIn03sSteps) {
