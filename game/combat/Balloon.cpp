@@ -5,11 +5,8 @@
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
-#include "engine/tween/Tween.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
@@ -61,14 +58,6 @@ void Balloon::ExplodeAnim(bool /*isAddForce*/, float /*waitTime*/) {
   if (bodyBalloon)
     if (auto* lock = GetComponent<FixedPosition>()) lock->SetEnabled(false);
   isExploded = true;
-}
-
-void Balloon::FlyStraightUp() {
-  const float height = engine::Random::Range(kFlyHeightMin, kFlyHeightMax);
-  const float duration = engine::Random::Range(kFlyTimeMin, kFlyTimeMax);
-  engine::Log::InfoF("HEAD detach {} to {} time {}", transform()->localPosition().y, height, duration);
-  engine::Tween::MoveY(transform(), height, duration).SetEase(engine::Ease::OutSine);
-  if (auto* body = GetComponent<engine::Rigidbody>()) body->isKinematic = true;
 }
 
 void Balloon::OnCollisionEnter(const engine::Collision& collision) {

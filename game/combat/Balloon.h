@@ -34,8 +34,6 @@ class Balloon : public engine::Behaviour {
   // balloon's height lock off. Popping twice does nothing. The two arguments are accepted for the
   // callers that pass them and have no effect.
   void ExplodeAnim(bool isAddForce = false, float waitTime = 0.0f);
-  // The straight-up flight of a detached enemy: this balloon rises to a random height.
-  void FlyStraightUp();
 
   bool GetHeadBalloon() const { return headBalloon; }
   bool GetBodyBalloon() const { return bodyBalloon; }
@@ -46,10 +44,4 @@ class Balloon : public engine::Behaviour {
   // "Bottom" trigger takes its whole enemy with it at once.
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnTriggerEnter(engine::Collider* other) override;
-
-  // Flight range of FlyStraightUp: world height and seconds.
-  static constexpr float kFlyHeightMin = 7.0f;
-  static constexpr float kFlyHeightMax = 15.0f;
-  static constexpr float kFlyTimeMin = 2.0f;
-  static constexpr float kFlyTimeMax = 3.5f;
 };

@@ -133,6 +133,9 @@ engine::Coroutine BossDieAnim() {
 // ring ends the fight.
 engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
   engine::Ref<Bullet> bullet(&bulletIn);
+  // The contact retires the bullet as this routine starts; the pool may hand it to a new shot long
+  // before the passes (or the pelvis ring's 2 s) are over, and that shot must fly on.
+  const uint32_t shot = bulletIn.shot();
   engine::Ref<Boss> boss(engine::GameObject::FindObjectOfType<Boss>());
   engine::Ref<engine::Collider> hit(contact.collider);
   if (!hit) co_return;
@@ -196,7 +199,7 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
   }
 
   if (!pelvis) {
-    if (Bullet* b = bullet.Get()) b->Disable();
+    if (Bullet* b = bullet.Get()) b->RetireShot(shot);
     co_return;
   }
   if (Boss* b = boss.Get()) {
@@ -208,7 +211,7 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
   co_await ExtensionClass::GetWaitForSeconds(Boss::kCascadeDelay);
   if (Bullet* b = bullet.Get()) {
     b->StartCoroutine(BossDieAnim());
-    b->Disable();
+    b->RetireShot(shot);
   }
 }
 

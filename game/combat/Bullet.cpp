@@ -45,6 +45,7 @@ Bullet::BossHitRoutine Bullet::GetBossHitRoutine() { return BossRoutine(); }
 
 void Bullet::Fire(engine::Vector3 target, float lifeTime, bool isExplosion, engine::Vector3, bool isRocket) {
   if (!_meshBulletCO.IsValid()) _meshBulletCO = StartCoroutine(MeshBulletDelay());
+  ++_shot;
   _canUse = false;
   gameObject()->SetActive(true);
   if (engine::TrailRenderer* trail = _trailRenderer.Get()) {
@@ -79,6 +80,10 @@ void Bullet::Disable() {
     StopCoroutine(_meshBulletCO);
     _meshBulletCO = {};
   }
+}
+
+void Bullet::RetireShot(uint32_t shot) {
+  if (shot == _shot && !_canUse) Disable();
 }
 
 engine::Coroutine Bullet::MeshBulletDelay() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Behaviour.h"
@@ -26,7 +27,7 @@ class Bullet : public engine::Behaviour {
   // The boss fight's hit routine, run on the bullet for a contact while the level is a boss level.
   // The boss subsystem installs it once (SetBossHitRoutine); the bullet knows nothing of bosses. The
   // routine may start further routines on the bullet (its death cascade); the bullet retires itself
-  // right after starting it, as for every contact.
+  // right after starting it, as for every contact, so the routine retires it only through RetireShot.
   using BossHitRoutine = engine::Coroutine (*)(Bullet& bullet, engine::Collision contact);
   static void SetBossHitRoutine(BossHitRoutine routine);
   static BossHitRoutine GetBossHitRoutine();
@@ -52,6 +53,11 @@ class Bullet : public engine::Behaviour {
   void Fire(engine::Vector3 lookAtPos, float lifeTime, bool isExplosion, engine::Vector3 muzzlePos, bool isRocket);
   // Retires the bullet: idle, invisible, collider off, at rest. The object stays active.
   void Disable();
+  // The shot the bullet flies (or last flew): a new number at every Fire. A routine started for one
+  // shot outlives it, and the pool may meanwhile hand the bullet to a later shot.
+  uint32_t shot() const { return _shot; }
+  // Retires the bullet only while it still flies shot `shot`; a later shot flies on.
+  void RetireShot(uint32_t shot);
 
   bool CanUse() const { return _canUse; }
   void SetCanUse(bool value) { _canUse = value; }
@@ -74,5 +80,6 @@ class Bullet : public engine::Behaviour {
   float _lifeTime = 0.0f;
   bool _isExplosion = false;
   bool _canUse = false;  // a new bullet is taken by the shot that made it
+  uint32_t _shot = 0;
   engine::RoutineHandle _meshBulletCO;
 };

@@ -238,6 +238,9 @@ void Enemy::RegisterBalloons() {
     engine::Log::ErrorF("Enemy '{}' has no _bodySpine: no balloon is tracked", EnemyRoot()->name());
   }
   _balloonPart = BalloonPart(_balloonBodys);
+  // A balloon the map refused (a second one on a part) is not the enemy's: its pop would be read as
+  // the pop of the part's own balloon, which would then stay tracked and keep the enemy alive.
+  std::erase_if(_balloonBodys, [this](const engine::Ref<Balloon>& b) { return _balloonPart.Get(b->BodyPart) != b.Get(); });
 }
 
 bool Enemy::Tracks(const Balloon* balloon) const {
@@ -365,9 +368,19 @@ void Enemy::DetachAnim(int rand) {
     Run(FlyCurver());
   } else if (rand == 1) {
     Run(FlyZigzag());
-  } else if (Balloon* body = _balloonPart.Get(BalloonBodyPart::Body)) {
-    body->FlyStraightUp();
+  } else {
+    FlyStraightUp();
   }
+}
+
+void Enemy::FlyStraightUp() {
+  engine::Rigidbody* spine = _bodySpine.Get();
+  if (!spine) return;
+  const float height = engine::Random::Range(kFlyHeightMin, kFlyHeightMax);
+  const float duration = engine::Random::Range(kFlyTimeMin, kFlyTimeMax);
+  engine::Transform* body = spine->transform();
+  engine::Log::InfoF("HEAD detach {} to {} time {}", body->localPosition().y, height, duration);
+  engine::Tween::MoveY(body, height, duration).SetEase(engine::Ease::OutSine);
 }
 
 void Enemy::SetPathPosition(PathData* path) {

@@ -54,7 +54,7 @@ class Enemy : public engine::Behaviour {
 
   // --- State ----------------------------------------------------------------------------------
   BalloonPart _balloonPart;
-  // Balloons not yet popped, in hierarchy order.
+  // Balloons not yet popped, in hierarchy order: those of the map only.
   std::vector<engine::Ref<Balloon>> _balloonBodys;
   engine::Ref<engine::Transform> AimTransform;
   bool headDetach = false;
@@ -93,12 +93,15 @@ class Enemy : public engine::Behaviour {
 
   // --- Floating away --------------------------------------------------------------------------
   void DetachHead();
-  // Flight pattern `rand`: 2 the curve, 1 the zigzag, anything else straight up.
+  // Flight pattern `rand`: 2 the curve, 1 the zigzag, anything else straight up. Each one moves the
+  // body spine, so the figure and the head balloon it still hangs from float away together.
   void DetachAnim(int rand);
   // DetachAnim with a random pattern; for animation events of a template.
   void StartDetach();
   engine::Coroutine FlyCurver();
   engine::Coroutine FlyZigzag();
+  // Pattern 0: the figure rises to a random world height, x and z kept, easing out.
+  void FlyStraightUp();
   // Puts the path under the figure and rebuilds its waypoints there.
   void SetPathPosition(PathData* path);
 
@@ -115,6 +118,10 @@ class Enemy : public engine::Behaviour {
   static constexpr float kCurveSeconds = 4.0f;
   static constexpr float kZigzagStepSeconds = 0.3f;
   static constexpr float kFlightEndWait = 5.0f;
+  static constexpr float kFlyHeightMin = 7.0f;  // straight up: world height and seconds
+  static constexpr float kFlyHeightMax = 15.0f;
+  static constexpr float kFlyTimeMin = 2.0f;
+  static constexpr float kFlyTimeMax = 3.5f;
   static constexpr int kFlightPatterns = 3;
 
  private:

@@ -216,21 +216,35 @@ TEST_F(EnemyTest, TallEnemyKeepsItsHelperColliderOnAHeadPopAndLosesItInTheLegCha
   EXPECT_FALSE(tall->helperCollider->enabled());
 }
 
-TEST_F(EnemyTest, StraightUpFlightRaisesTheBodyBalloonAndFreezesTheFigure) {
-  LogCapture log;
-  Enemy* e = Spawn("Enemies/Enemy_Classic");
-  Frames(2);
-  Balloon* body = BalloonAt(e, P::Body);
-  const Vector3 spineAt = e->_bodySpine->position();
-  e->DetachAnim(0);
-  EXPECT_TRUE(log.Contains("Detach anim 0"));
-  EXPECT_TRUE(log.ContainsPrefix("HEAD detach "));
-  EXPECT_TRUE(body->GetComponent<Rigidbody>()->isKinematic);
-  Seconds(3.6f);
-  const float h = body->transform()->position().y;
-  EXPECT_GE(h, 7.0f - 1e-3f);
-  EXPECT_LE(h, 15.0f + 1e-3f);
-  EXPECT_LT(Vector3::Distance(e->_bodySpine->position(), spineAt), 0.01f);
+// A figure left with its head balloon floats away in every pattern: the figure and the head balloon it
+// hangs from rise together (the popped body balloon is hidden and moving it alone shows nothing).
+TEST_F(EnemyTest, EveryFlightPatternCarriesTheFigureAwayOnItsHeadBalloon) {
+  for (int pattern = 0; pattern < Enemy::kFlightPatterns; ++pattern) {
+    SCOPED_TRACE(pattern);
+    LogCapture log;
+    Enemy* e = Spawn("Enemies/Enemy_Classic", {-4.0f + 4.0f * static_cast<float>(pattern), 0, -12});
+    Frames(2);
+    Balloon* headBalloon = BalloonAt(e, P::Head);
+    const Vector3 spineAt = e->_bodySpine->position();
+    const Vector3 balloonAt = headBalloon->transform()->position();
+    const float string = Vector3::Distance(balloonAt, e->_head->position());
+    e->DetachAnim(pattern);
+    EXPECT_TRUE(log.Contains("Detach anim " + std::to_string(pattern)));
+    Seconds(4.2f);
+    const Vector3 spine = e->_bodySpine->position();
+    EXPECT_GT(spine.y - spineAt.y, 4.0f) << "the figure rose";
+    EXPECT_GT(headBalloon->transform()->position().y - balloonAt.y, 4.0f) << "its head balloon with it";
+    EXPECT_NEAR(Vector3::Distance(headBalloon->transform()->position(), e->_head->position()), string, 0.5f)
+        << "still on its string";
+    EXPECT_GT(e->_head->position().y, spine.y) << "the head and the upper spine ride along";
+    if (pattern == 0) {
+      EXPECT_TRUE(log.ContainsPrefix("HEAD detach "));
+      EXPECT_GE(spine.y, Enemy::kFlyHeightMin - 1e-3f);
+      EXPECT_LE(spine.y, Enemy::kFlyHeightMax + 1e-3f);
+      EXPECT_NEAR(spine.x, spineAt.x, 1e-3f);
+      EXPECT_NEAR(spine.z, spineAt.z, 1e-3f);
+    }
+  }
 }
 
 TEST_F(EnemyTest, ZigzagFlightVisitsEachWaypointIn03sSteps) {
@@ -359,6 +373,45 @@ TEST_F(EnemyTest, BadRigsAreReportedAndTheRestStillWorks) {
   e->DestroyOtherPart(P::HandR);
   EXPECT_TRUE(log.Contains("destroy part UNdone HandR"));
   EXPECT_FALSE(hand->isExploded);
+}
+
+// The map refuses a second balloon on a part; the enemy must not track it either, or its pop is taken
+// for the pop of the part's own balloon, which then stays tracked and the enemy never dies.
+TEST_F(EnemyTest, ARefusedSecondBalloonOnAPartIsLeftOutAndTheEnemyStillDies) {
+  LogCapture log;
+  GameObject* pos = GameObject::Create("EnemyPos");
+  pos->transform()->SetPosition({0, 0, -12});
+  GameObject* spawned = Instantiate(*Resources::Load<Template>("Enemies/Enemy_Classic"), pos->transform());
+  Enemy* e = spawned->GetComponentInChildren<Enemy>();
+  Balloon* hip = nullptr;
+  for (Balloon* b : e->GetComponentsInChildren<Balloon>())
+    if (b->BodyPart == P::Hip) hip = b;
+  ASSERT_TRUE(hip);
+  hip->BodyPart = P::HandL;  // after the hand's own balloon in hierarchy order: refused
+  e->Init();
+  ASSERT_TRUE(log.ContainsPrefix("Balloon 'Balloon_Hip' is tied to body part HandL"));
+  EXPECT_EQ(e->_balloonBodys.size(), 14u);
+  EXPECT_EQ(std::count(e->_balloonBodys.begin(), e->_balloonBodys.end(), Ref<Balloon>(hip)), 0);
+
+  // Shot, the refused balloon pops (it is still a balloon) and the enemy keeps the hand's one.
+  Balloon* hand = BalloonAt(e, P::HandL);
+  Frames(2);
+  Shoot(hip);
+  EXPECT_TRUE(hip->isExploded);
+  EXPECT_EQ(e->_balloonBodys.size(), 14u);
+  EXPECT_FALSE(hand->isExploded);
+  EXPECT_NE(std::find(e->_balloonBodys.begin(), e->_balloonBodys.end(), Ref<Balloon>(hand)), e->_balloonBodys.end());
+
+  // Every tracked balloon popped: the enemy goes, once.
+  Ref<GameObject> root(e->EnemyRoot());
+  for (int guard = 0; guard < 20 && root && !e->_balloonBodys.empty(); ++guard) {
+    Shoot(e->_balloonBodys.front().Get());
+    Seconds(0.1f);
+  }
+  EXPECT_TRUE(e->_balloonBodys.empty());
+  Seconds(0.6f);
+  EXPECT_FALSE(root);
+  EXPECT_EQ(kills, 1);
 }
 
 }  // namespace
