@@ -215,6 +215,9 @@ engine::Coroutine Manager::RandomGunToTry() {
 }
 
 void Manager::LoadNextLevel() {
+  // Two last enemies removed in one frame both report the level empty: a level is won once.
+  if (is_winning_level) return;
+  is_winning_level = true;
   const UserAnalyticParam won = CalculateUserData(1);
   GameAnalytics::LogGamePlayData(UserData::CurrentLevel(), GAMEPLAY_STATE::WIN, &won);
   if (AdsController* ads = AdsController::Instances.Get())
@@ -255,6 +258,9 @@ void Manager::LoadNextLevelAfterUnlockGun(GunName gun) {
     panel->gameObject()->SetActive(true);
     panel->ShowGunReward(ToString(gun));
   }
+  // The display covers the screen like any panel: nothing fires or moves under it. Closing the
+  // reward overlay lets go of the pause.
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
   SetRootsActive(false);
   SaveCurrentGunToPrefs(gun);
   GunManager* guns = GunManager::Instance().Get();
@@ -275,31 +281,42 @@ engine::Coroutine Manager::GunRewardWait() {
   ShowLabel(_completeLabel, false);
   if (RewardSceneManager* panel = reward_object.Get()) panel->CloseRewardOverlay();
   SetRootsActive(true);
-  UserData::SetCurrentLevel(UserData::CurrentLevel() + 1);
-  LoadCurrentLevel();
+  // The player sees the new gun first, then the rating prompt of the tenth win, if it is one.
+  SuggestRateUsThen(&Manager::AdvanceLevel);
 }
 
 void Manager::NextLevel() {
   ShowLabel(_completeLabel, false);
+  SuggestRateUsThen(&Manager::EventNextLevel);
+}
+
+void Manager::SuggestRateUsThen(void (Manager::*next)()) {
   Log::InfoF("session {}", sessionLevel % kWinsBeforeRateUs);
   SettingPanel* panel = _settingPanel.Get();
   if (sessionLevel == kWinsBeforeRateUs && panel) {
     panel->gameObject()->SetActive(true);
     engine::Ref<Manager> self(this);
-    panel->SuggestRateUs([self] {
-      if (Manager* manager = self.Get()) manager->EventNextLevel();
+    panel->SuggestRateUs([self, next] {
+      if (Manager* manager = self.Get()) (manager->*next)();
     });
     return;
   }
-  EventNextLevel();
+  (this->*next)();
 }
 
 void Manager::EventNextLevel() {
-  UserData::SetCurrentLevel(UserData::CurrentLevel() + 1);
-  LoadCurrentLevel();
+  AdvanceLevel();
   GunManager* guns = GunManager::Instance().Get();
   const int saved = guns ? guns->GetGunIdByGunName(GetCurrentGunFromPrefs()) : -1;
   EventDispatcher::Instance()->PostEvent(EventID::NextLevel, saved);
+}
+
+void Manager::AdvanceLevel() {
+  is_winning_level = false;
+  const int level = UserData::CurrentLevel();
+  // The last level the store can hold is played again.
+  UserData::SetCurrentLevel(level < UserData::kMaxLevel ? level + 1 : level);
+  LoadCurrentLevel();
 }
 
 void Manager::LoseAndResetLevel() {

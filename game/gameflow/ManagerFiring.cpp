@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/audio/AudioString.h"
 #include "game/combat/AlertFX.h"
 #include "game/combat/BulletManager.h"
@@ -79,12 +80,15 @@ void Manager::OnApplicationFocus(bool focus) {
 // Firing, frame by frame
 
 void Manager::Update() {
-  if (_pause || engine::Time::timeScale() == 0.0f) {
-    ShowTargetSign(false);
+  const bool released = engine::Input::GetMouseButtonUp(0);
+  const bool stopped = _pause || engine::Time::timeScale() == 0.0f;
+  if (stopped) ShowTargetSign(false);
+  // A touch that went down on a shown control belongs to the UI, whatever lies under it now.
+  if (stopped || engine::UIEventSystem::IsTouchOnUI()) {
+    // The release still lets go of the trigger, or a held automatic would fire on its own afterwards.
+    if (released) holding = false;
     return;
   }
-  const engine::Vector3 pointer = engine::Input::mousePosition();
-  if (PointerOverButtons(pointer)) return;
   ShowTargetSign(true);
 
   if (gun_type == GunType::AK && holding) {
@@ -122,21 +126,12 @@ void Manager::Update() {
         break;
     }
   }
-  if (engine::Input::GetMouseButtonUp(0) && gun_type == GunType::AK) holding = false;
+  if (released) holding = false;
 
   if (engine::Image* mark = _targetImage.Get()) {
     const float t = engine::Clamp01(engine::Time::deltaTime() / kMarkFadeSeconds);
     SetTargetAlpha(mark->color.a + (0.0f - mark->color.a) * t);
   }
-}
-
-bool Manager::PointerOverButtons(engine::Vector3 pointer) const {
-  // Edges count as inside.
-  for (const engine::Ref<engine::RectTransform>* button : {&_weaponMenuButton, &_replayButton, &_settingButton})
-    if (engine::RectTransform* rect = button->Get();
-        rect && engine::RectTransformUtility::RectangleContainsScreenPoint(rect, {pointer.x, pointer.y}))
-      return true;
-  return false;
 }
 
 void Manager::FireAnimations(std::string_view sound) {
