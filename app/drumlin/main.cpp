@@ -55,6 +55,8 @@ constexpr int64_t kSeededClockStart = 1767225600LL * 1000000LL;
 // after this much game time per level asked for, so a stuck level can never hang a soak or CI run.
 constexpr int kAutoplayLossesPerLevel = 5;
 constexpr int64_t kAutoplayFramesPerLevel = 180 * 60;
+// A billion frames is over six months at 60 frames per second.
+constexpr int64_t kMaxFrames = 1'000'000'000;
 
 struct Options {
   bool headless = false;
@@ -75,21 +77,24 @@ struct Options {
 constexpr const char* kUsage =
     "usage: drumlin [options]\n"
     "  --headless         run without a window on a simulated clock\n"
-    "  --frames N         stop after N frames (headless default: 600)\n"
+    "  --frames N         stop after N frames, at most 1000000000 (headless default: 600)\n"
     "  --seed N           seed for the game's randomness (headless runs repeat exactly)\n"
     "  --autoplay         a bot plays through the normal input path\n"
-    "  --levels N         with --autoplay: stop after N levels won\n"
-    "  --level L          start at level L (stored as the player's level)\n"
+    "  --levels N         with --autoplay: stop once N levels are won and stored (1 to 9999)\n"
+    "  --level L          start at level L, 1 to 9999 (stored as the player's level)\n"
     "  --data-dir DIR     where the store, analytics and log live\n"
     "                     (default: $XDG_DATA_HOME/drumlin, else ~/.local/share/drumlin)\n"
     "  --check-content    validate every scene, template and resource, then exit\n"
     "  --screenshot FILE  at the end of the run, write the window's last frame to FILE as a PNG\n"
+    "                     (exit status 1 when it cannot be written, e.g. no window could open)\n"
     "  --fixed-step       in a window, advance the game 1/60 s per frame however long drawing takes,\n"
     "                     so that --click frames and screenshots repeat\n"
     "  --click X,Y@FRAME  tap at pixel X,Y on frame FRAME (repeatable); X,Y count from the top-left\n"
     "                     corner, y down, as in a screenshot; frames count from 0\n"
     "  --verbose          print every log line to stderr, not only warnings and errors\n"
     "  --help             show this text\n";
+
+static_assert(UserData::kMaxLevel == 9999 && kMaxFrames == 1'000'000'000, "the usage text names these bounds");
 
 // Bad arguments: one line, then exit status 2.
 class UsageError {
@@ -99,11 +104,11 @@ class UsageError {
 };
 
 template <class T>
-T ParseNumber(std::string_view flag, std::string_view text, T min) {
+T ParseNumber(std::string_view flag, std::string_view text, T min, T max) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < min)
-    throw UsageError(fmt::format("{}: expected a whole number of at least {}, got \"{}\"", flag, min, text));
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    throw UsageError(fmt::format("{}: expected a whole number from {} to {}, got \"{}\"", flag, min, max, text));
   return value;
 }
 
@@ -128,17 +133,17 @@ Options ParseArguments(int argc, char** argv) {
       if (file.empty()) throw UsageError("--screenshot: expected a file name, got an empty value");
       o.screenshot = file;
     } else if (arg == "--frames") {
-      o.frames = ParseNumber<int64_t>(arg, value(), 1);
+      o.frames = ParseNumber<int64_t>(arg, value(), 1, kMaxFrames);
     } else if (arg == "--seed") {
-      o.seed = ParseNumber<uint64_t>(arg, value(), 0);
+      o.seed = ParseNumber<uint64_t>(arg, value(), 0, UINT64_MAX);
     } else if (arg == "--fixed-step") {
       o.fixedStep = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--levels") {
-      o.levels = ParseNumber<int>(arg, value(), 1);
+      o.levels = ParseNumber<int>(arg, value(), 1, UserData::kMaxLevel);
     } else if (arg == "--level") {
-      o.startLevel = ParseNumber<int>(arg, value(), 1);
+      o.startLevel = ParseNumber<int>(arg, value(), 1, UserData::kMaxLevel);
     } else if (arg == "--click") {
       std::string error;
       const auto click = ClickScript::Parse(value(), error);
@@ -283,7 +288,7 @@ int Run(const Options& o) {
 
   const auto machineStart = std::chrono::steady_clock::now();
   AutoPlayer* bot = nullptr;
-  int levelsWon = 0, lossesInARow = 0;
+  int lossesInARow = 0;
   int status = 0;
   // Clicks are checked against the screen the run actually has (the window's drawable, or the default).
   if (std::string why; !ClickScript::Queue(o.clicks, why)) {
@@ -317,10 +322,10 @@ int Run(const Options& o) {
                       static_cast<long long>(bot->stats().shots), static_cast<long long>(bot->stats().pops));
           std::fflush(stdout);
           lossesInARow = won ? 0 : lossesInARow + 1;
-          if (won) ++levelsWon;
         };
       }
-      if (bot && o.levels && levelsWon >= *o.levels) break;
+      // Once the last win is stored, so that the next start does not replay a level already won.
+      if (bot && o.levels && bot->FinishedLevels(*o.levels)) break;
       if (bot && lossesInARow >= kAutoplayLossesPerLevel) {
         std::printf("autoplay: giving up after %d losses in a row\n", lossesInARow);
         break;
@@ -337,12 +342,10 @@ int Run(const Options& o) {
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     if (bot) {
       const auto& st = bot->stats();
-      std::string bosses;
-      for (const std::string& boss : st.bossesMet) bosses += (bosses.empty() ? "" : ", ") + boss;
       std::printf("autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s\n",
                   st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
                   static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),
-                  bosses.empty() ? "none" : bosses.c_str());
+                  st.BossSummary().c_str());
     } else {
       std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
                   static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), window ? "in a window" : "headless",

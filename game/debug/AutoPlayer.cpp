@@ -1,5 +1,7 @@
 #include "game/debug/AutoPlayer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -24,6 +26,7 @@
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/Manager.h"
+#include "game/settings/SettingPanel.h"
 #include "game/weapons/RewardSceneManager.h"
 
 using engine::Quaternion;
@@ -153,15 +156,30 @@ void AutoPlayer::NoteBoss() {
   if (!Manager::is_boss_mode || _bossSeen == Manager::level_number) return;
   if (const Boss* boss = engine::GameObject::FindObjectOfType<Boss>()) {
     _bossSeen = Manager::level_number;
-    _stats.bossesMet.push_back(BossName(*boss->gameObject()));
+    _stats.NoteBoss(BossName(*boss->gameObject()));
   }
 }
 
-bool AutoPlayer::DeclineOffer() {
-  const RewardSceneManager* panel = _offerPanel.Get();
-  const engine::Button* later = panel ? panel->LaterButton.Get() : nullptr;
-  if (!later || !later->gameObject()->activeInHierarchy()) return false;
-  const engine::RectTransform* rect = later->gameObject()->GetComponent<engine::RectTransform>();
+void AutoPlayer::Stats::NoteBoss(const std::string& name) {
+  auto it = std::find_if(bossesMet.begin(), bossesMet.end(), [&](const Boss& b) { return b.name == name; });
+  if (it == bossesMet.end()) it = bossesMet.insert(bossesMet.end(), Boss{name, 0});
+  ++it->levels;
+}
+
+std::string AutoPlayer::Stats::BossSummary() const {
+  std::string text;
+  for (const Boss& b : bossesMet) text += fmt::format("{}{} ({})", text.empty() ? "" : ", ", b.name, b.levels);
+  return text.empty() ? "none" : text;
+}
+
+bool AutoPlayer::FinishedLevels(int levels) const {
+  const Manager* manager = Manager::Instance.Get();
+  return _stats.levelsWon >= levels && manager && !manager->is_winning_level;
+}
+
+bool AutoPlayer::TapWhileShown(const engine::Button* button) {
+  if (!button || !button->gameObject()->activeInHierarchy()) return false;
+  const engine::RectTransform* rect = button->gameObject()->GetComponent<engine::RectTransform>();
   if (!rect) return false;
   if (_down) {
     Release();
@@ -173,6 +191,18 @@ bool AutoPlayer::DeclineOffer() {
   _down = true;
   _framesHeld = 0;
   return true;
+}
+
+bool AutoPlayer::DeclineOffer() {
+  const RewardSceneManager* panel = _offerPanel.Get();
+  return TapWhileShown(panel ? panel->LaterButton.Get() : nullptr);
+}
+
+bool AutoPlayer::CloseRatingPrompt() {
+  const Manager* manager = Manager::Instance.Get();
+  const SettingPanel* panel = manager ? manager->_settingPanel.Get() : nullptr;
+  if (!panel || !panel->rateSuccess || !panel->rateSuccess->activeInHierarchy()) return false;
+  return TapWhileShown(panel->closeRateButton.Get());
 }
 
 // --- Geometry -------------------------------------------------------------------------------------
@@ -228,9 +258,9 @@ bool AutoPlayer::Fires(const Manager& manager, Vector2 screen) {
   if (screen.x < kFingerMargin || screen.x > w - kFingerMargin || screen.y < kFingerMargin ||
       screen.y > h - kFingerMargin)
     return false;
-  // The gun ignores touches over these, shown or not.
+  // Touches on the shown buttons go to the UI, not the gun.
   for (const auto* button : {&manager._weaponMenuButton, &manager._replayButton, &manager._settingButton})
-    if (const engine::RectTransform* rect = button->Get()) {
+    if (const engine::RectTransform* rect = button->Get(); rect && rect->gameObject()->activeInHierarchy()) {
       const engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
       const engine::Rect near{r.x - kFingerMargin, r.y - kFingerMargin, r.width + 2 * kFingerMargin,
                               r.height + 2 * kFingerMargin};
@@ -461,7 +491,7 @@ void AutoPlayer::Update() {
   NoteBoss();
   Scan();
   Observe();
-  if (DeclineOffer()) return;
+  if (DeclineOffer() || CloseRatingPrompt()) return;
   Manager* manager = Manager::Instance.Get();
   if (!manager || manager->isPaused() || engine::Time::timeScale() == 0.0f) {
     Release();

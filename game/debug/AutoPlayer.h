@@ -23,6 +23,7 @@ class RewardSceneManager;
 class RocketManager;
 
 namespace engine {
+class Button;
 class Camera;
 class GameObject;
 }  // namespace engine
@@ -51,7 +52,7 @@ class GameObject;
 // Bosses. A flying rocket comes before anything else. A boss of small balloons is taken
 // apart by its hearts first (each pops its group), the nearest first; its plain small balloons come
 // after. A classic boss's balloon parts are plain targets. A try-gun offer is turned down as soon as
-// its "later" button shows.
+// its "later" button shows, and the rating prompt is closed without a rating.
 class AutoPlayer : public engine::Behaviour {
  public:
   struct Stats {
@@ -59,7 +60,15 @@ class AutoPlayer : public engine::Behaviour {
     int levelsLost = 0;
     int64_t shots = 0;  // shots the gun fired at the bot's touch (taps, and automatic shots while held)
     int64_t pops = 0;   // balloons popped, by anyone
-    std::vector<std::string> bossesMet;  // the boss of each boss level met, in order (a retry counts once)
+    struct Boss {
+      std::string name;
+      int levels = 0;  // boss levels it was met in (a retry counts once)
+    };
+    std::vector<Boss> bossesMet;  // each boss once, in the order first met
+
+    void NoteBoss(const std::string& name);
+    // "Boss_Giant (2), Boss_Jelly (1)", or "none".
+    std::string BossSummary() const;
   };
   // Called once per finished level: its number, won or lost, and the game time it took.
   std::function<void(int level, bool won, double seconds)> onLevelFinished;
@@ -70,6 +79,9 @@ class AutoPlayer : public engine::Behaviour {
   int tapIntervalShotgun = 24;
 
   const Stats& stats() const { return _stats; }
+  // `levels` levels have been won and the last win has been stored: the next level has started (a
+  // rating prompt or a new-gun display after that win has closed).
+  bool FinishedLevels(int levels) const;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -117,6 +129,10 @@ class AutoPlayer : public engine::Behaviour {
   void NoteBoss();
   // Taps the try-gun offer's "later" button when it shows; whether it did.
   bool DeclineOffer();
+  // Closes the rating prompt (without rating) when it shows; whether it did.
+  bool CloseRatingPrompt();
+  // A tap on `button` while it shows, one frame down and one up; whether the bot is busy with it.
+  bool TapWhileShown(const engine::Button* button);
   int TapInterval() const;
 
   Stats _stats;

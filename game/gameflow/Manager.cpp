@@ -12,13 +12,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/ui/RectTransformUtility.h"
 #include "game/ads/AdsController.h"
 #include "game/audio/AudioManager.h"
-#include "game/audio/AudioString.h"
 #include "game/combat/AlertFX.h"
 #include "game/combat/Boss.h"
 #include "game/combat/BulletManager.h"
@@ -32,7 +29,6 @@
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/PathData.h"
 #include "game/gameflow/ProgressGaugeManager.h"
-#include "game/playerdata/PlayerProfile.h"
 #include "game/playerdata/UserData.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/SDKPlayerPrefs.h"
@@ -83,8 +79,6 @@ engine::Registrar reg([] {
 
 // The light's colour while a lost level waits to be rebuilt.
 constexpr engine::Color kLossLight{0.254f, 0.255f, 0.227f, 0.255f};
-constexpr float kChargePerPellet = 0.1f;  // shotgun charge per pellet of capacity
-constexpr int kPelletsPerCharge = 10;
 constexpr int kFirstMilestoneLevel = 5;
 constexpr int kSecondMilestoneLevel = 10;
 constexpr int kFirstTryLevel = 2;
@@ -221,6 +215,9 @@ engine::Coroutine Manager::RandomGunToTry() {
 }
 
 void Manager::LoadNextLevel() {
+  // Two last enemies removed in one frame both report the level empty: a level is won once.
+  if (is_winning_level) return;
+  is_winning_level = true;
   const UserAnalyticParam won = CalculateUserData(1);
   GameAnalytics::LogGamePlayData(UserData::CurrentLevel(), GAMEPLAY_STATE::WIN, &won);
   if (AdsController* ads = AdsController::Instances.Get())
@@ -261,6 +258,9 @@ void Manager::LoadNextLevelAfterUnlockGun(GunName gun) {
     panel->gameObject()->SetActive(true);
     panel->ShowGunReward(ToString(gun));
   }
+  // The display covers the screen like any panel: nothing fires or moves under it. Closing the
+  // reward overlay lets go of the pause.
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
   SetRootsActive(false);
   SaveCurrentGunToPrefs(gun);
   GunManager* guns = GunManager::Instance().Get();
@@ -281,31 +281,42 @@ engine::Coroutine Manager::GunRewardWait() {
   ShowLabel(_completeLabel, false);
   if (RewardSceneManager* panel = reward_object.Get()) panel->CloseRewardOverlay();
   SetRootsActive(true);
-  UserData::SetCurrentLevel(UserData::CurrentLevel() + 1);
-  LoadCurrentLevel();
+  // The player sees the new gun first, then the rating prompt of the tenth win, if it is one.
+  SuggestRateUsThen(&Manager::AdvanceLevel);
 }
 
 void Manager::NextLevel() {
   ShowLabel(_completeLabel, false);
+  SuggestRateUsThen(&Manager::EventNextLevel);
+}
+
+void Manager::SuggestRateUsThen(void (Manager::*next)()) {
   Log::InfoF("session {}", sessionLevel % kWinsBeforeRateUs);
   SettingPanel* panel = _settingPanel.Get();
   if (sessionLevel == kWinsBeforeRateUs && panel) {
     panel->gameObject()->SetActive(true);
     engine::Ref<Manager> self(this);
-    panel->SuggestRateUs([self] {
-      if (Manager* manager = self.Get()) manager->EventNextLevel();
+    panel->SuggestRateUs([self, next] {
+      if (Manager* manager = self.Get()) (manager->*next)();
     });
     return;
   }
-  EventNextLevel();
+  (this->*next)();
 }
 
 void Manager::EventNextLevel() {
-  UserData::SetCurrentLevel(UserData::CurrentLevel() + 1);
-  LoadCurrentLevel();
+  AdvanceLevel();
   GunManager* guns = GunManager::Instance().Get();
   const int saved = guns ? guns->GetGunIdByGunName(GetCurrentGunFromPrefs()) : -1;
   EventDispatcher::Instance()->PostEvent(EventID::NextLevel, saved);
+}
+
+void Manager::AdvanceLevel() {
+  is_winning_level = false;
+  const int level = UserData::CurrentLevel();
+  // The last level the store can hold is played again.
+  UserData::SetCurrentLevel(level < UserData::kMaxLevel ? level + 1 : level);
+  LoadCurrentLevel();
 }
 
 void Manager::LoseAndResetLevel() {
@@ -392,195 +403,6 @@ void Manager::ReturnGunAfterRunOutOfTurnTryByAds() {
   GunManager* guns = GunManager::Instance().Get();
   if (NewWeaponShopManager* shop = _weaponSelectManager.Get(); shop && guns)
     shop->SelectAButton(guns->GetGunIdByGunName(before));
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Guns
-
-void Manager::LoadGun(GunName gunName) {
-  NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (shop && shop->_gunData) {
-    const auto& guns = shop->_gunData->guns;
-    for (size_t i = 0; i < guns.size(); ++i) {
-      if (guns[i].gunName != gunName) continue;
-      const int index = static_cast<int>(i);
-      if (GunManager* manager = GunManager::Instance().Get()) manager->ChangeGun(index);
-      shop->SetID(index, false);
-      PlayerProfile::SetTempGunID(index);
-      PlayerProfile::SetCurrentGunID(index);
-      currentGun = guns[i];
-      break;
-    }
-  }
-  // A name missing from the catalogue leaves the gun in hand and its family as they were.
-  current_gun_name = gunName;
-  if (currentGun) gun_type = currentGun->gunType;
-  holding = false;
-  HOLDING_INTERVAL = kHoldingInterval;
-  HOLDING_MINUS = 1;
-  holding_time = 0;
-}
-
-void Manager::LoadGun(const EventParam& param) {
-  const int index = std::any_cast<int>(param);
-  NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop || !shop->_gunData || index < 0 || index >= shop->gunCount()) {
-    Log::ErrorF("SelectNewGun: no gun at index {} in the catalogue", index);
-    return;
-  }
-  LoadGun(shop->_gunData->guns[static_cast<size_t>(index)].gunName);
-}
-
-void Manager::PauseGame(const EventParam& param) { _pause = std::any_cast<bool>(param); }
-
-void Manager::OnWeaponMenuButtonClick() {
-  Log::Info("Onclick gun");
-  if (NewWeaponShopManager* shop = _weaponSelectManager.Get()) shop->Show();
-  if (AlertFX* alert = _weaponMenuAlert.Get()) alert->SetNotAlert();
-}
-
-void Manager::OnApplicationFocus(bool focus) {
-  // The release would never arrive: an automatic gun stops firing.
-  if (!focus) holding = false;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Firing, frame by frame
-
-void Manager::Update() {
-  if (_pause || engine::Time::timeScale() == 0.0f) {
-    ShowTargetSign(false);
-    return;
-  }
-  const engine::Vector3 pointer = engine::Input::mousePosition();
-  if (PointerOverButtons(pointer)) return;
-  ShowTargetSign(true);
-
-  if (gun_type == GunType::AK && holding) {
-    holding_time -= HOLDING_MINUS;
-    if (holding_time < 0) {
-      holding_time = HOLDING_INTERVAL;
-      FireAnimations(AudioString::GUN_MACHINE_SHOT);
-    }
-  }
-
-  // The shotgun charge refills from 0 to full in 1.4 s, whatever the gun in hand.
-  maxTimeToReloadBullet_shortgun = static_cast<float>(bulletsPerShoot_shortgun) * kChargePerPellet;
-  if (currentTimeReloaded > maxTimeToReloadBullet_shortgun)
-    currentTimeReloaded = maxTimeToReloadBullet_shortgun;
-  else
-    currentTimeReloaded += engine::Time::deltaTime() / kChargeSeconds;
-
-  if (engine::Input::GetMouseButtonDown(0)) {
-    switch (gun_type) {
-      case GunType::PISTON:
-        FireAnimations(AudioString::GUN_FIRE);
-        break;
-      case GunType::AK:
-        holding = true;
-        holding_time = HOLDING_INTERVAL;
-        FireAnimations(AudioString::GUN_MACHINE_SHOT);
-        break;
-      case GunType::SHOTGUN:
-        FireAnimations(AudioString::GUN_SHOT);
-        ShootPellets();
-        currentTimeReloaded = 0.0f;
-        break;
-      case GunType::GRENADE:
-        FireAnimations(AudioString::GRENADE_LAUNCHER);
-        break;
-    }
-  }
-  if (engine::Input::GetMouseButtonUp(0) && gun_type == GunType::AK) holding = false;
-
-  if (engine::Image* mark = _targetImage.Get()) {
-    const float t = engine::Clamp01(engine::Time::deltaTime() / kMarkFadeSeconds);
-    SetTargetAlpha(mark->color.a + (0.0f - mark->color.a) * t);
-  }
-}
-
-bool Manager::PointerOverButtons(engine::Vector3 pointer) const {
-  // Edges count as inside.
-  for (const engine::Ref<engine::RectTransform>* button : {&_weaponMenuButton, &_replayButton, &_settingButton})
-    if (engine::RectTransform* rect = button->Get();
-        rect && engine::RectTransformUtility::RectangleContainsScreenPoint(rect, {pointer.x, pointer.y}))
-      return true;
-  return false;
-}
-
-void Manager::FireAnimations(std::string_view sound) {
-  PlaySound(sound);
-  for (engine::ParticleSystem* p : {_flashParticle.Get(), _bulletParticle.Get(), _muzzleParticle.Get()})
-    if (p) p->Play();
-  PlayGunState("GunFire");
-  ShootAnim();
-}
-
-void Manager::ShootAnim() {
-  Vibration::Vibrate(kShotVibrateMs);
-  _userAnalyticParam.FireTime += 1;
-  const engine::Vector3 pointer = engine::Input::mousePosition();
-  const engine::Vector3 aim = AimPoint(pointer);
-  if (engine::GameObject* pivot = GunRotate.Get()) {
-    engine::Transform* t = pivot->transform();
-    t->LookAt(aim);
-    // Most of the tilt goes, the turn stays.
-    engine::Quaternion q = t->localRotation();
-    q.x = 0.0f;
-    t->SetLocalRotation(q);
-  }
-  if (BulletManager* bullets = _bulletManager.Get())
-    bullets->Shoot(aim, muzzleTransform.Get(), true, false, currentGun ? currentGun->gunName : current_gun_name);
-  PlaceTargetSign(pointer);
-  SetTargetAlpha(1.0f);
-}
-
-void Manager::ShootPellets() {
-  const int pellets = static_cast<int>(currentTimeReloaded * kPelletsPerCharge);
-  const int half = rangeBullets_shortgun / 2;
-  const engine::Vector3 pointer = engine::Input::mousePosition();
-  const GunName name = currentGun ? currentGun->gunName : current_gun_name;
-  for (int i = 0; i < pellets; ++i) {
-    const int dx = engine::Random::Range(-half, half);
-    const int dy = engine::Random::Range(-half, half);
-    const engine::Vector3 aim = AimPoint({pointer.x + static_cast<float>(dx), pointer.y + static_cast<float>(dy), 0});
-    if (BulletManager* bullets = _bulletManager.Get()) bullets->Shoot(aim, muzzleTransform.Get(), true, false, name);
-  }
-}
-
-engine::Vector3 Manager::AimPoint(engine::Vector3 screen) const {
-  const engine::Camera* camera = mainCamera.Get();
-  if (!camera) camera = engine::Camera::main();
-  if (!camera) {
-    Log::Error("Manager has no camera to aim with");
-    return {};
-  }
-  return camera->ScreenToWorldPoint({screen.x, screen.y, kAimDepth});
-}
-
-void Manager::PlaceTargetSign(engine::Vector3 pointer) {
-  engine::GameObject* sign = targetSign.Get();
-  if (!sign) return;
-  auto* rect = sign->GetComponent<engine::RectTransform>();
-  if (!rect) {
-    sign->transform()->SetPosition({pointer.x, pointer.y, 0});
-    return;
-  }
-  // Move the mark's pivot (the origin of its own rectangle) onto the pointer.
-  const engine::UIFrame frame = engine::RectTransformUtility::Frame(sign->transform());
-  const engine::Vector2 pivot = frame.ToScreen({0, 0});
-  if (frame.scale.x == 0 || frame.scale.y == 0) return;
-  rect->anchoredPosition.x += (pointer.x - pivot.x) / frame.scale.x;
-  rect->anchoredPosition.y += (pointer.y - pivot.y) / frame.scale.y;
-}
-
-void Manager::SetTargetAlpha(float alpha) {
-  if (engine::Image* mark = _targetImage.Get()) mark->color.a = alpha;
-}
-
-void Manager::ShowTargetSign(bool show) {
-  engine::GameObject* sign = targetSign.Get();
-  if (sign && sign->activeSelf() != show) sign->SetActive(show);
 }
 
 void Manager::PlayGunState(const char* state) {

@@ -44,8 +44,8 @@ struct LockAGunWhenEndLevel {
 };
 
 // The game controller, on the main scene's object "Drumlin". It builds the level in play through
-// the level map, wins it (analytics, interstitial, complete label, a 2 s pause that an open screen
-// holds back, then the next level) or loses it (a darkened 2 s pause, then the same level again),
+// the level map, wins it once (analytics, interstitial, complete label, a 2 s pause that an open
+// screen holds back, a new gun after levels 5 and 10, then the next level) or loses it (a darkened 2 s pause, then the same level again),
 // offers a gun to try on even levels, and turns touches into shots for the gun in hand. Its gun
 // keys (saved gun, gun before ads, owned reward guns) are GunPrefs.
 class Manager : public engine::Behaviour, public GunPrefs {
@@ -78,7 +78,8 @@ class Manager : public engine::Behaviour, public GunPrefs {
   engine::Ref<engine::GameObject> MuzzleFire;
   engine::Ref<engine::GameObject> targetSign;
   engine::Ref<BulletManager> _bulletManager;
-  // The HUD buttons over which a touch does not shoot: their screen rectangles.
+  // The HUD buttons. A touch on a shown control is the UI's and never shoots (the UI event system
+  // tells the gun); the autoplay bot keeps its finger clear of these.
   engine::Ref<engine::RectTransform> _weaponMenuButton;
   engine::Ref<engine::RectTransform> _replayButton;
   engine::Ref<engine::RectTransform> _settingButton;
@@ -99,6 +100,8 @@ class Manager : public engine::Behaviour, public GunPrefs {
   int number_of_sky_box = 0;
   float timeStartLevel = 0;
   bool is_reseting_level = false;
+  // From a win until the next level is loaded: blocks a second win.
+  bool is_winning_level = false;
   bool canSuggest = true;
   std::vector<LockAGunWhenEndLevel> lockAGunWhenEndLevels;
 
@@ -172,8 +175,12 @@ class Manager : public engine::Behaviour, public GunPrefs {
   engine::Coroutine ResetKilledEnemy();
   engine::Coroutine RandomGunToTry();
   engine::Coroutine GunRewardWait();
+  // After a win: the tenth win of the run asks for a rating and runs `next` when the prompt closes;
+  // any other win runs it at once.
+  void SuggestRateUsThen(void (Manager::*next)());
+  // Stores the next level and loads it.
+  void AdvanceLevel();
 
-  bool PointerOverButtons(engine::Vector3 pointer) const;
   void FireAnimations(std::string_view sound);
   void ShootAnim();
   void ShootPellets();

@@ -28,6 +28,7 @@
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/GunName.h"
 #include "game/playerdata/UserData.h"
+#include "game/settings/SettingPanel.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -141,6 +142,38 @@ TEST_F(AutoPlayerTest, ClearsLevelsSixToNineInARow) {
   EXPECT_EQ(bot->stats().levelsLost, 0);
 }
 
+// `drumlin --autoplay --levels N` stops once the bot has finished its levels: the N-th win is stored
+// and the next level has started, past a rating prompt (the run's tenth win) that the bot closes.
+TEST_F(AutoPlayerTest, FinishesItsLevelsOnceTheLastWinIsStored) {
+  for (int wonBefore : {0, 9}) {
+    SCOPED_TRACE(wonBefore);
+    Load(3);
+    Manager::sessionLevel = wonBefore;
+    Frames(1);
+    AutoPlayer* bot = StartBot();
+    bool prompted = false;
+    const double until = Time::time() + 60.0;
+    while (!bot->FinishedLevels(1) && Time::time() < until) {
+      Frames(1);
+      prompted = prompted || manager->_settingPanel->gameObject()->activeSelf();
+    }
+    ASSERT_TRUE(bot->FinishedLevels(1));
+    EXPECT_EQ(bot->stats().levelsWon, 1);
+    EXPECT_EQ(UserData::CurrentLevel(), 4);
+    EXPECT_EQ(Manager::level_number, 4);
+    EXPECT_EQ(prompted, wonBefore == 9);
+    KeyValueStore::Instance().DeleteAll();
+    finished.clear();
+  }
+}
+
+TEST(AutoPlayerStatsTest, TheSummaryNamesEachBossOnceWithTheLevelsItWasMetIn) {
+  AutoPlayer::Stats stats;
+  EXPECT_EQ(stats.BossSummary(), "none");
+  for (const char* boss : {"Boss_Giant", "Boss_Jelly", "Boss_Giant", "Boss_Golem", "Boss_Giant"}) stats.NoteBoss(boss);
+  EXPECT_EQ(stats.BossSummary(), "Boss_Giant (3), Boss_Jelly (1), Boss_Golem (1)");
+}
+
 // Every boss of the list, in the loaded main scene: the classic ones fall to their balloon parts and
 // pelvis ring, the small-balloon ones to their hearts; rockets fired meanwhile are shot down. The bot
 // names the boss it met, and turns down the try-gun offer of an even level.
@@ -159,7 +192,8 @@ TEST_P(AutoPlayerBossTest, WinsTheBossLevelAndNamesItsBoss) {
   ASSERT_TRUE(list);
   const size_t index = static_cast<size_t>(level / 5 - 1) % list->bossList.size();
   ASSERT_EQ(bot->stats().bossesMet.size(), 1u);
-  EXPECT_EQ(bot->stats().bossesMet[0], list->bossList[index]->root().value("name", ""));
+  EXPECT_EQ(bot->stats().bossesMet[0].name, list->bossList[index]->root().value("name", ""));
+  EXPECT_EQ(bot->stats().bossesMet[0].levels, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoss, AutoPlayerBossTest, testing::Values(5, 10, 15, 20));
@@ -307,8 +341,11 @@ TEST_F(AutoPlayerTest, FiresOnlyOnTheOpenScreen) {
   EXPECT_TRUE(AutoPlayer::Fires(*manager, {w / 2, h / 2}));
   EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_weaponMenuButton)));
   EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_settingButton)));
-  EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_replayButton)));
   EXPECT_FALSE(AutoPlayer::Fires(*manager, corner(manager->_settingButton)));
+  // The test replay button is hidden at start, and a hidden control takes no touch.
+  EXPECT_TRUE(AutoPlayer::Fires(*manager, centre(manager->_replayButton)));
+  manager->_replayButton->gameObject()->SetActive(true);
+  EXPECT_FALSE(AutoPlayer::Fires(*manager, centre(manager->_replayButton)));
   EXPECT_FALSE(AutoPlayer::Fires(*manager, {w / 2, h + 10}));
   EXPECT_FALSE(AutoPlayer::Fires(*manager, {-1, h / 2}));
   EXPECT_FALSE(AutoPlayer::Fires(*manager, {w / 2, 2}));

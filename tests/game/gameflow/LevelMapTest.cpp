@@ -337,6 +337,30 @@ TEST_F(LevelWinTest, TheLevelIsWonWhenItsLastEnemyGoes) {
   EXPECT_EQ(Manager::sessionLevel, wins + 1);
 }
 
+// A shotgun or grenade that takes the last two figures together: both removals report the level
+// empty, and the level is still won once.
+TEST_F(LevelWinTest, TheLastTwoEnemiesGoneInOneFrameWinTheLevelOnce) {
+  std::vector<Enemy*> live = LiveEnemies(map);
+  ASSERT_GE(live.size(), 2u);
+  const int wins = Manager::sessionLevel;
+  for (size_t i = 0; i + 2 < live.size(); ++i) Kill(live[i]);
+  Frames(1);
+  live = LiveEnemies(map);
+  ASSERT_EQ(live.size(), 2u);
+  LogCapture log;
+  Kill(live[0]);
+  Kill(live[1]);
+  Frames(1);
+  EXPECT_EQ(Manager::sessionLevel, wins + 1);
+  ASSERT_TRUE(Engine::RunUntil([] { return UserData::CurrentLevel() != 3; }, 600));
+  Frames(300);
+  EXPECT_EQ(UserData::CurrentLevel(), 4);
+  EXPECT_EQ(Manager::level_number, 4);
+  EXPECT_EQ(log.Count("Set current Level 4"), 1);
+  EXPECT_EQ(log.Count("Setup map 4"), 1);
+  EXPECT_FALSE(log.ContainsPrefix("Setup map 5"));
+}
+
 TEST_F(LevelWinTest, RebuildingNeverWinsTheNewLevel) {
   const int wins = Manager::sessionLevel;
   const size_t before = LiveEnemies(map).size();

@@ -143,6 +143,36 @@ TEST_F(ManagerTest, FreshInstallStartsLevelOneWithTheSavedPistolAndNoOffer) {
   EXPECT_FALSE(manager->isPaused());
 }
 
+TEST_F(ManagerTest, AStoredLevelOfZeroOrLessPlaysLevelOneWithAWarning) {
+  for (int stored : {0, -7}) {
+    SCOPED_TRACE(stored);
+    SDKPlayerPrefs::SetInt("KEY_LEVEL_NUMBER", stored);
+    LogCapture log;
+    Load();
+    EXPECT_EQ(Manager::level_number, 1);
+    EXPECT_TRUE(log.Contains("Setup map 1"));
+    EXPECT_EQ(log.Count(fmt::format("KEY_LEVEL_NUMBER holds {}, outside 1..9999: playing level 1", stored)), 1);
+    manager->LoadNextLevel();
+    Seconds(2.1);
+    EXPECT_EQ(UserData::CurrentLevel(), 2);
+  }
+}
+
+TEST_F(ManagerTest, TheHighestLevelIsPlayedAgainAfterItsWin) {
+  Load(UserData::kMaxLevel);
+  LogCapture log;
+  manager->LoadNextLevel();
+  Seconds(2.1);
+  EXPECT_EQ(UserData::CurrentLevel(), UserData::kMaxLevel);
+  EXPECT_EQ(Manager::level_number, UserData::kMaxLevel);
+  EXPECT_TRUE(log.Contains("Setup map 109"));
+  EXPECT_FALSE(log.ContainsPrefix("Level 10000"));
+  // The gauge shows the block of five that the level is in.
+  const auto& texts = manager->_progressGaugeManager->_gaugeTexts;
+  EXPECT_EQ(texts.front()->text, "9996");
+  EXPECT_EQ(texts.back()->text, "10000");
+}
+
 TEST_F(ManagerTest, EvenLevelsOfferATryGunOneFrameAfterTheLoadAndOnlyOnceUntilAWin) {
   for (int level : {1, 3}) {
     SCOPED_TRACE(level);
@@ -237,6 +267,12 @@ TEST_F(ManagerTest, TheLevelBeforeABossTellsTheShareOfTheDayGoneBy) {
   Seconds(2.1);
   EXPECT_EQ(Manager::level_number, 5);
   EXPECT_TRUE(Manager::is_boss_mode);
+  // The line goes with the complete label, and stays away through the retries of the next level.
+  EXPECT_FALSE(beat->gameObject()->activeInHierarchy());
+  manager->LoseAndResetLevel();
+  Seconds(2.5);
+  EXPECT_EQ(Manager::level_number, 5);
+  EXPECT_FALSE(beat->gameObject()->activeInHierarchy());
 }
 
 TEST_F(ManagerTest, TwoLossesInQuickSuccessionGiveOneFailSequenceAndOneRebuild) {
@@ -302,6 +338,57 @@ TEST_F(ManagerTest, TheTenthWinOfTheRunAsksForARatingAndGoesOnWhenItCloses) {
   EXPECT_EQ(UserData::CurrentLevel(), 5);
 }
 
+TEST_F(ManagerTest, TheTwentiethAndThirtiethWinsGoStraightOn) {
+  for (int wonBefore : {19, 29}) {
+    SCOPED_TRACE(wonBefore + 1);
+    Load(3);
+    Manager::sessionLevel = wonBefore;
+    manager->LoadNextLevel();
+    Seconds(2.1);
+    EXPECT_FALSE(manager->_settingPanel->gameObject()->activeSelf());
+    EXPECT_EQ(UserData::CurrentLevel(), 4);
+    KeyValueStore::Instance().DeleteAll();
+  }
+}
+
+// Level 10 from level 1 is the run's tenth win, and it goes through the milestone grant.
+TEST_F(ManagerTest, TheTenthWinOnLevelTenShowsTheSMG5ThenAsksForARating) {
+  Load(10);
+  Manager::sessionLevel = 9;
+  // Level 10 offers a gun to try, which holds play until it is declined.
+  Frames(1);
+  manager->reward_object->CloseRewardWithInter();
+  manager->LoadNextLevel();
+  Seconds(2.1);
+  RewardSceneManager* reward = manager->reward_object.Get();
+  SettingPanel* panel = manager->_settingPanel.Get();
+  EXPECT_TRUE(reward->UI->activeSelf());
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  EXPECT_EQ(manager->GetCurrentGunFromPrefs(), GunName::SMG5);
+  EXPECT_EQ(Manager::GetGunBeforeAds(), GunName::SMG5);
+  EXPECT_EQ(manager->gunRewardList, (std::vector<GunName>{GunName::PISTON1, GunName::SMG5}));
+  EXPECT_EQ(manager->current_gun_name, GunName::SMG5);
+  EXPECT_EQ(shop->ButtonState(GunIndex(GunName::SMG5)), WeaponButtonState::Selected);
+
+  // The new gun's display closes, and the prompt opens over the won level.
+  Seconds(3.1);
+  EXPECT_FALSE(reward->UI->activeSelf());
+  EXPECT_TRUE(manager->LevelRoot->activeSelf());
+  ASSERT_TRUE(panel->gameObject()->activeSelf());
+  EXPECT_TRUE(panel->rateSuccess->activeSelf());
+  EXPECT_TRUE(manager->isPaused());
+  Seconds(3);
+  EXPECT_EQ(UserData::CurrentLevel(), 10);
+
+  panel->CloseRateOnClick();
+  Seconds(0.2);
+  EXPECT_EQ(UserData::CurrentLevel(), 11);
+  EXPECT_EQ(Manager::level_number, 11);
+  EXPECT_FALSE(panel->gameObject()->activeSelf());
+  EXPECT_FALSE(manager->isPaused());
+  EXPECT_TRUE(gNextLevels.empty());  // the grant's way on posts no NextLevel
+}
+
 TEST_F(ManagerTest, WinningLevelFiveGrantsTheSMG3AndLevelSixOffersATryGun) {
   Load(5);
   manager->LoadNextLevel();
@@ -321,8 +408,17 @@ TEST_F(ManagerTest, WinningLevelFiveGrantsTheSMG3AndLevelSixOffersATryGun) {
   EXPECT_EQ(shop->ButtonState(GunIndex(GunName::SMG3)), WeaponButtonState::Selected);
   EXPECT_EQ(UserData::CurrentLevel(), 5);
 
+  // The display covers the screen: taps on it fire nothing.
+  const int shots = Shots(), inFlight = BulletsInFlight();
+  const size_t buzzes = vibrations.size();
+  InputScript().Tap(0, kOpenSky).Hold(10, kOpenSky, 20);
+  Frames(40);
+  EXPECT_EQ(Shots(), shots);
+  EXPECT_EQ(BulletsInFlight(), inFlight);
+  EXPECT_EQ(vibrations.size(), buzzes);
+
   // Three seconds of display, then level 6 in place.
-  Frames(170);
+  Frames(130);
   EXPECT_EQ(UserData::CurrentLevel(), 5);
   ASSERT_TRUE(Engine::RunUntil([] { return UserData::CurrentLevel() == 6; }, 20));
   EXPECT_EQ(Manager::level_number, 6);
@@ -415,23 +511,31 @@ TEST_F(ManagerTest, AShotTurnsTheGunWithoutTiltAndMovesTheAimingMark) {
   EXPECT_LT(sign->GetComponent<Image>()->color.a, 0.01f);
 }
 
-TEST_F(ManagerTest, TouchesOverAHudButtonDoNotShoot) {
+TEST_F(ManagerTest, TouchesOnAShownHudButtonDoNotShoot) {
   Load();
   Equip(GunName::SMG1);
   Frames(1);
   RectTransform* mark = manager->targetSign->GetComponent<RectTransform>();
   const Vector2 markAt = mark->anchoredPosition;
+  manager->_replayButton->gameObject()->SetActive(true);
   for (const Ref<RectTransform>* button :
-       {&manager->_weaponMenuButton, &manager->_replayButton, &manager->_settingButton}) {
+       {&manager->_replayButton, &manager->_settingButton, &manager->_weaponMenuButton}) {
     InputScript().Hold(0, Centre(*button), 20);
     Frames(22);
+    // A click on the settings button opens the settings, a pause that would hide the next hold's fault.
+    manager->_settingPanel->gameObject()->SetActive(false);
   }
   EXPECT_EQ(Shots(), 0);
   EXPECT_EQ(mark->anchoredPosition, markAt);
-  // The holds clicked the shop and settings buttons: close what they opened.
+  // The hold on the shop button clicked it: close the shop.
   shop->OnClickClose();
   Frames(10);
-  manager->_settingPanel->gameObject()->SetActive(false);
+
+  // The test replay button is hidden at start (as it is here again): a hidden control takes no touch.
+  manager->_replayButton->gameObject()->SetActive(false);
+  InputScript().Tap(0, Centre(manager->_replayButton));
+  Frames(2);
+  EXPECT_EQ(Shots(), 1);
 
   // Tests may move a button; its edges count as inside.
   RectTransform* setting = manager->_settingButton.Get();
@@ -442,7 +546,8 @@ TEST_F(ManagerTest, TouchesOverAHudButtonDoNotShoot) {
   Equip(GunName::PISTON1);
   InputScript().Tap(0, {400, 550}).Tap(2, {300, 500}).Tap(4, {401, 550});
   Frames(6);
-  EXPECT_EQ(Shots(), 1);
+  EXPECT_EQ(Shots(), 2);
+  manager->_settingPanel->gameObject()->SetActive(false);
 }
 
 TEST_F(ManagerTest, PausedOrStoppedTimeHidesTheMarkAndFiresNothing) {
@@ -461,6 +566,35 @@ TEST_F(ManagerTest, PausedOrStoppedTimeHidesTheMarkAndFiresNothing) {
   Time::SetTimeScale(1);
   EXPECT_EQ(Shots(), 1);
   EXPECT_FALSE(manager->targetSign->activeSelf());
+}
+
+// A held automatic trigger let go while paused, or over a HUD button, fires nothing afterwards.
+TEST_F(ManagerTest, TheAutomaticTriggerIsLetGoWhereverTheReleaseComes) {
+  struct Case {
+    const char* name;
+    bool pausedAtRelease;
+    bool overButton;
+  };
+  for (const Case& c : {Case{"paused", true, false}, Case{"over the settings button", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Load();
+    Equip(GunName::SMG1);
+    InputScript script;
+    script.Press(0, kOpenSky);
+    if (c.overButton) script.MoveTo(9, Centre(manager->_settingButton));
+    script.Release(10);
+    // A pointer that moves on after the release (a mouse) shows any fault.
+    script.MoveTo(12, kOpenSky);
+    Frames(5);
+    if (c.pausedAtRelease) EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
+    Frames(6);
+    if (c.pausedAtRelease) EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
+    const int shots = Shots();
+    EXPECT_GE(shots, 1);
+    Frames(30);
+    EXPECT_EQ(Shots(), shots);
+    EXPECT_FALSE(manager->holding);
+  }
 }
 
 TEST_F(ManagerTest, TheWeaponMenuButtonOpensTheShopAndStopsItsAlert) {

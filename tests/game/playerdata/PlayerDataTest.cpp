@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -80,6 +82,34 @@ TEST_F(PlayerDataTest, ProgressAndSettingsPersistAcrossLaunches) {
   EXPECT_EQ(store.GetString("KEY_GUN_BEFORE_ADS"), "LAUNCHER1");
   EXPECT_EQ(GunPrefs::GetGunBeforeAds(), GunName::LAUNCHER1);
   EXPECT_EQ(GunPrefs::GunAdsKey(GunName::SMG3), "SMG3_ADS");
+}
+
+// A damaged store: the level reads as the nearest one the game plays, with one warning, and the
+// stored value stays until a level is stored.
+TEST_F(PlayerDataTest, AStoredLevelOutOfRangeReadsAsTheNearestLevelInRange) {
+  const std::vector<std::pair<int, int>> table = {{0, 1},
+                                                  {-5, 1},
+                                                  {std::numeric_limits<int>::min(), 1},
+                                                  {UserData::kMaxLevel + 1, UserData::kMaxLevel},
+                                                  {std::numeric_limits<int>::max(), UserData::kMaxLevel}};
+  for (auto [stored, level] : table) {
+    SCOPED_TRACE(stored);
+    UserData::SetCurrentLevel(3);
+    store.SetInt("KEY_LEVEL_NUMBER", stored);
+    LogCapture log;
+    for (int read = 0; read < 3; ++read) EXPECT_EQ(UserData::CurrentLevel(), level);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].level, engine::LogLevel::Warning);
+    EXPECT_EQ(log.Entries()[0].text,
+              fmt::format("KEY_LEVEL_NUMBER holds {}, outside 1..{}: playing level {}", stored, UserData::kMaxLevel, level));
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_NUMBER"), stored);
+  }
+  // Nothing out of range is stored either.
+  for (auto [value, level] : std::vector<std::pair<int, int>>{{-3, 1}, {0, 1}, {1, 1}, {9999, 9999}, {10000, 9999}}) {
+    SCOPED_TRACE(value);
+    UserData::SetCurrentLevel(value);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_NUMBER"), level);
+  }
 }
 
 TEST_F(PlayerDataTest, StoredTextThatIsNoGunReadsAsPiston1AndIsKept) {

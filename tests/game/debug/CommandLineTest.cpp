@@ -1,0 +1,141 @@
+// The drumlin executable's command line, run as a player or a script runs it: exit statuses, bounds
+// and what an autoplay run leaves in the store.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;  // the exit status, or -1 when the program did not exit by itself
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "drumlin-cli-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(templ.data()));
+    dir = templ;
+    // The test binary sits in the build folder's tests/, the game in the build folder.
+    program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "drumlin";
+    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs drumlin with `args` and its own data and settings folders; `display` false hides any display.
+  Result Run(std::vector<std::string> args, bool display = true) {
+    args.insert(args.begin(), program.string());
+    args.push_back("--data-dir");
+    args.push_back((dir / "data").string());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string_view var = *e;
+      if (var.starts_with("XDG_CONFIG_HOME=")) continue;
+      if (!display && (var.starts_with("DISPLAY=") || var.starts_with("WAYLAND_DISPLAY="))) continue;
+      env.emplace_back(var);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const fs::path out = dir / "stdout", err = dir / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Result r;
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(spawned);
+      return r;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  fs::path dir;
+  fs::path program;
+};
+
+TEST_F(CommandLineTest, NumbersOutsideTheirRangeAreRefusedWithStatusTwo) {
+  const std::vector<std::vector<std::string>> table = {
+      {"--level", "0"},       {"--level", "-1"},          {"--level", "10000"},
+      {"--level", "2147483647"}, {"--level", "99999999999"}, {"--autoplay", "--levels", "0"},
+      {"--autoplay", "--levels", "10000"}, {"--frames", "0"}, {"--frames", "1000000001"},
+      {"--seed", "-1"},       {"--seed", "18446744073709551616"}};
+  for (const auto& args : table) {
+    const std::string flag = args[args.size() - 2];
+    SCOPED_TRACE(flag + " " + args.back());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("drumlin: " + flag + ": expected a whole number from "), std::string::npos) << r.err;
+    // Nothing was stored.
+    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.sqlite3"));
+  }
+}
+
+TEST_F(CommandLineTest, TheHighestLevelStartsAndPlays) {
+  const Result r = Run({"--headless", "--level", "9999", "--frames", "3", "--verbose"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Set current Level 9999"), std::string::npos);
+}
+
+// Level 5 is a boss level whose win grants a gun: the run ends once level 6 is stored and started,
+// and the summary names the boss once with its count.
+TEST_F(CommandLineTest, AnAutoplayRunStopsOnceItsLastWinIsStored) {
+  const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--level", "5", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level 5: won after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1)\n"), std::string::npos) << r.out;
+  const std::string log = ReadFile(dir / "data" / "drumlin.log");
+  EXPECT_NE(log.find("Set current Level 6\n"), std::string::npos);
+  EXPECT_NE(log.find("Setup map 6\n"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
+  const fs::path shot = dir / "shot.png";
+  const Result r = Run({"--frames", "3", "--screenshot", shot.string()}, false);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+}  // namespace
