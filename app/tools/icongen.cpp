@@ -1,7 +1,8 @@
 // drumlin-icongen: draws the weapon shop's pictures as PNG files.
 //
-//   drumlin-icongen [RESOURCES_DIR]
+//   drumlin-icongen RESOURCES_DIR [OUT_DIR]
 //
+// Reads the guns from RESOURCES_DIR and writes under OUT_DIR (RESOURCES_DIR when not given).
 // For every gun of Guns/GunData.json it renders the gun's mesh from the side, lit and outlined, into
 // Textures/Guns/<NAME>.png, and its dark silhouette into Textures/Guns/<NAME>_black.png. It also draws
 // the button cards, the lock overlay, the badge and the shop's two buttons under Textures/Guns/Frames/.
@@ -388,8 +389,12 @@ void Write(const Image& img, const fs::path& file) {
 
 int main(int argc, char** argv) {
   try {
-    const fs::path resources = argc > 1 ? fs::path(argv[1]) : fs::path(DRUMLIN_SOURCE_DIR) / "content/resources";
-    const fs::path guns = resources / "Textures/Guns";
+    if (argc < 2 || argc > 3) {
+      std::fprintf(stderr, "usage: drumlin-icongen RESOURCES_DIR [OUT_DIR]\n");
+      return 2;
+    }
+    const fs::path resources = argv[1];
+    const fs::path guns = fs::path(argc > 2 ? argv[2] : argv[1]) / "Textures/Guns";
     const fs::path frames = guns / "Frames";
     fs::create_directories(frames);
 

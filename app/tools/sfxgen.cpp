@@ -1,6 +1,6 @@
 // drumlin-sfxgen: writes the game's sound effects as 16-bit mono 44.1 kHz WAV files.
 //
-//   drumlin-sfxgen OUTDIR
+//   drumlin-sfxgen RESOURCES_DIR
 //
 // Every clip is synthesised here from oscillators, filtered noise and envelopes. Noise comes
 // from a fixed-seed generator, so running the tool again gives byte-identical files.
@@ -314,8 +314,8 @@ const Clip kClips[] = {
 };
 
 void Usage(std::FILE* to) {
-    std::fprintf(to, "usage: drumlin-sfxgen OUTDIR\n"
-                     "Writes the game's sound effects as <Name>.wav (16-bit mono, 44.1 kHz) into OUTDIR.\n");
+    std::fprintf(to, "usage: drumlin-sfxgen RESOURCES_DIR\n"
+                     "Writes the game's sound effects as Sounds/<Name>.wav (16-bit mono, 44.1 kHz) under RESOURCES_DIR.\n");
 }
 
 }  // namespace
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
-    const std::filesystem::path outDir = argv[1];
+    const std::filesystem::path outDir = std::filesystem::path(argv[1]) / "Sounds";
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec) {
