@@ -20,51 +20,27 @@
 // checks that no two balloons overlap and that each boss has the balloon count it was designed for, and
 // the output is the same on every run.
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
-#include <system_error>
 #include <vector>
+
+#include "app/tools/lib/Image.h"
+#include "app/tools/lib/Objects.h"
+#include "app/tools/lib/Tool.h"
+
+using namespace tools;
+using engine::kPi;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
-
-constexpr float kPi = 3.14159265358979f;
-
-struct V3 {
-  float x = 0, y = 0, z = 0;
-  V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-  V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
-  V3 operator*(float s) const { return {x * s, y * s, z * s}; }
-  float Length() const { return std::sqrt(x * x + y * y + z * z); }
-};
-
-Json Arr(V3 v) { return Json::array({v.x, v.y, v.z}); }
-Json Ref(const std::string& path) { return Json{{"ref", path}}; }
 std::string Join(const std::string& parent, const std::string& name) { return parent.empty() ? name : parent + "/" + name; }
 
 // --- Materials --------------------------------------------------------------------------------
-
-struct MaterialSpec {
-  std::string path;  // resource path
-  std::string shader;
-  std::array<float, 4> color;
-  float smoothness = -1;
-  std::array<float, 4> emission = {0, 0, 0, 0};  // alpha 0: none
-  std::string texture = {};
-};
 
 const std::vector<MaterialSpec> kMaterials = {
     {"Bosses/Materials/GolemStone", "Lit", {0.46f, 0.48f, 0.52f, 1}, 0.15f},
@@ -86,43 +62,10 @@ const std::vector<MaterialSpec> kMaterials = {
     {"Materials/Combat/RocketBossColossus", "Lit", {0.95f, 0.85f, 0.2f, 1}, 0.6f, {1.0f, 0.8f, 0.1f, 1}},
 };
 
-Json MaterialJson(const MaterialSpec& m) {
-  Json j{{"type", "Material"}, {"shader", m.shader}};
-  j["colors"] = Json{{"_BaseColor", Json::array({m.color[0], m.color[1], m.color[2], m.color[3]})}};
-  if (m.emission[3] > 0)
-    j["colors"]["_EmissionColor"] = Json::array({m.emission[0], m.emission[1], m.emission[2], m.emission[3]});
-  if (m.smoothness >= 0) j["floats"] = Json{{"_Smoothness", m.smoothness}};
-  if (!m.texture.empty()) j["textures"] = Json{{"_BaseMap", m.texture}};
-  return j;
-}
-
 const std::vector<std::string> kBalloonColours = {"Red", "Yellow", "Blue", "Green", "Orange", "Pink", "Purple"};
 std::string BalloonMat(const std::string& colour) { return "Materials/Enemy/Balloon_" + colour; }
 
 // --- Objects ----------------------------------------------------------------------------------
-
-Json Object(const std::string& name, V3 position, const std::string& tag = "") {
-  Json o{{"name", name}};
-  if (!tag.empty()) o["tag"] = tag;
-  o["position"] = Arr(position);
-  o["components"] = Json::array();
-  o["children"] = Json::array();
-  return o;
-}
-
-void AddMesh(Json& o, const std::string& shape, V3 size, const std::string& material) {
-  o["components"].push_back(Json{{"type", "MeshFilter"}, {"shape", shape}, {"size", Arr(size)}});
-  o["components"].push_back(Json{{"type", "MeshRenderer"}, {"materials", Json::array({material})}});
-}
-
-Json Visual(const std::string& name, V3 position, const std::string& shape, V3 size, const std::string& material,
-            V3 euler = {}) {
-  Json o = Object(name, position);
-  AddMesh(o, shape, size, material);
-  if (euler.Length() > 0) o["rotation"] = Arr(euler);
-  o.erase("children");
-  return o;
-}
 
 Json Kinematic(float mass) { return Json{{"type", "Rigidbody"}, {"mass", mass}, {"useGravity", false}, {"isKinematic", true}}; }
 
@@ -132,7 +75,7 @@ constexpr float kBalloonStretch = 1.12f;
 // Every balloon centre and radius written for one boss, in the figure's space, to check for overlaps.
 struct Placed {
   std::string name;
-  V3 centre;
+  Vector3 centre;
   float radius;
 };
 
@@ -180,7 +123,7 @@ Json HealthBarObject(const std::string& title) {
   return bar;
 }
 
-Json BossRoot(const std::string& name, bool newBoss, const std::vector<V3>& launchPoints, const std::string& rocketMat) {
+Json BossRoot(const std::string& name, bool newBoss, const std::vector<Vector3>& launchPoints, const std::string& rocketMat) {
   Json root = Object(name, {});
   root.erase("position");
   Json boss{{"type", "Boss"}, {"_bossRoot", Ref("Figure")}};
@@ -196,7 +139,7 @@ Json BossRoot(const std::string& name, bool newBoss, const std::vector<V3>& laun
   return root;
 }
 
-void AddLaunchPoints(Json& root, const std::vector<V3>& points) {
+void AddLaunchPoints(Json& root, const std::vector<Vector3>& points) {
   for (size_t i = 0; i < points.size(); ++i) {
     Json p = Object("RocketSource" + std::to_string(i), points[i]);
     p.erase("components");
@@ -212,7 +155,7 @@ class ClassicBuilder {
   explicit ClassicBuilder(std::vector<Placed>& placed) : _placed(placed) {}
 
   // A single balloon part at `centre` (relative to `parent`, whose figure-space origin is `origin`).
-  Json StandAlone(const std::string& parentPath, V3 origin, const std::string& suffix, V3 centre, float radius) {
+  Json StandAlone(const std::string& parentPath, Vector3 origin, const std::string& suffix, Vector3 centre, float radius) {
     const std::string name = "StandAloneBalloon_" + suffix;
     const std::string path = Join(parentPath, name);
     Json b = Object(name, centre, "EnemyPart");
@@ -227,7 +170,7 @@ class ClassicBuilder {
 
   // A ring of `count` balloons around a limb: shooting the ring pops them all. The ring's own collider
   // is a thin plate across the ring's face.
-  Json Ring(const std::string& parentPath, const std::string& part, V3 centre, float ringRadius, int count,
+  Json Ring(const std::string& parentPath, const std::string& part, Vector3 centre, float ringRadius, int count,
             float balloonRadius, const std::string& ringMaterial, std::vector<Json> decorations = {}, float phase = 0) {
     const std::string name = part + "_BalloonRing";
     const std::string path = Join(parentPath, name);
@@ -240,7 +183,7 @@ class ClassicBuilder {
                                    ringMaterial, {90, 0, 0}));
     for (int k = 0; k < count; ++k) {
       const float a = phase * kPi / 180.0f + 2 * kPi * static_cast<float>(k) / static_cast<float>(count);
-      const V3 at{ringRadius * std::cos(a), ringRadius * std::sin(a), -0.3f};
+      const Vector3 at{ringRadius * std::cos(a), ringRadius * std::sin(a), -0.3f};
       r["children"].push_back(StandAlone(path, centre, part + std::to_string(k), at, balloonRadius));
     }
     for (Json& d : decorations) r["children"].push_back(std::move(d));
@@ -257,7 +200,7 @@ class ClassicBuilder {
 // The first boss: a tall figure in white with a gold crown, 22 balloons on its chest, shoulders, hips
 // and legs, and rings round its head, arms and pelvis. 50 parts in all.
 Json Giant(std::vector<Placed>& placed) {
-  const std::vector<V3> launch = {{-1.2f, 3.0f, -1.6f}, {1.2f, 3.0f, -1.6f}};
+  const std::vector<Vector3> launch = {{-1.2f, 3.0f, -1.6f}, {1.2f, 3.0f, -1.6f}};
   Json root = BossRoot("Boss_Giant", false, launch, "Materials/Combat/RocketBossGiant");
   root["children"].push_back(HealthBarObject("GIANT"));
   Json fig = Object("Figure", {});
@@ -275,7 +218,7 @@ Json Giant(std::vector<Placed>& placed) {
   fig["children"].push_back(Visual("LegR", {0.9f, -4.2f, 0}, "Box", {1.1f, 3.8f, 1.1f}, "Materials/Enemy/Body"));
 
   ClassicBuilder b(placed);
-  std::vector<V3> singles;
+  std::vector<Vector3> singles;
   for (float y : {-0.15f, 0.95f, 2.05f})  // chest, three rows of three
     for (float x : {-1.0f, 0.0f, 1.0f}) singles.push_back({x, y, -1.1f});
   for (float y : {-3.4f, -4.25f, -5.1f, -5.95f})  // legs
@@ -307,7 +250,7 @@ Json Giant(std::vector<Placed>& placed) {
 // in a V down its chest and along its shoulders; rings sit on its fists, its knees, over its brow and
 // on its pelvis, with horns on the brow ring. 58 parts in all.
 Json Golem(std::vector<Placed>& placed) {
-  const std::vector<V3> launch = {{-1.2f, -2.0f, -1.8f}, {1.2f, -2.0f, -1.8f}, {0, 4.4f, -1.4f}};
+  const std::vector<Vector3> launch = {{-1.2f, -2.0f, -1.8f}, {1.2f, -2.0f, -1.8f}, {0, 4.4f, -1.4f}};
   Json root = BossRoot("Boss_Golem", false, launch, "Materials/Combat/RocketBossGolem");
   root["children"].push_back(HealthBarObject("STONE GOLEM"));
   // Built at the giant's size, then shrunk so that its fists stay on the screen.
@@ -333,7 +276,7 @@ Json Golem(std::vector<Placed>& placed) {
   }
 
   ClassicBuilder b(placed);
-  std::vector<V3> singles;
+  std::vector<Vector3> singles;
   for (int i = 0; i < 5; ++i) {  // a V down the chest
     const float y = 2.0f - 0.8f * static_cast<float>(i);
     const float x = 1.6f - 0.4f * static_cast<float>(i);
@@ -368,9 +311,9 @@ Json Golem(std::vector<Placed>& placed) {
 // One heart group: its balloons (under the group's first child) and its heart balloon.
 struct GroupSpec {
   std::string name;
-  std::vector<V3> balloons;  // figure space
+  std::vector<Vector3> balloons;  // figure space
   std::vector<std::string> colours;  // cycled over the balloons
-  V3 heart;                  // figure space
+  Vector3 heart;                  // figure space
   bool mainHeart = false;
 };
 
@@ -400,7 +343,7 @@ class MiniBuilder {
   }
 
  private:
-  Json Mini(const std::string& path, const std::string& name, V3 centre, float radius, const std::string& material,
+  Json Mini(const std::string& path, const std::string& name, Vector3 centre, float radius, const std::string& material,
             bool heart, bool mainHeart, const std::string& partParent) {
     Json b = Object(name, centre, "EnemyPart");
     b.erase("children");
@@ -431,9 +374,9 @@ class MiniBuilder {
 
 // Balloon centres packed in hexagonal rows over the region of the xy plane where `inside` holds, at
 // depth `z(x, y)`.
-std::vector<V3> Pack(float x0, float x1, float y0, float y1, float spacing, const std::function<bool(float, float)>& inside,
+std::vector<Vector3> Pack(float x0, float x1, float y0, float y1, float spacing, const std::function<bool(float, float)>& inside,
                      const std::function<float(float, float)>& z) {
-  std::vector<V3> out;
+  std::vector<Vector3> out;
   const float row = spacing * 0.866f;
   int r = 0;
   for (float y = y1; y >= y0 - 1e-4f; y -= row, ++r) {
@@ -447,7 +390,7 @@ std::vector<V3> Pack(float x0, float x1, float y0, float y1, float spacing, cons
 // A pale purple jellyfish: a dome of fifteen balloons round the main heart, and four tentacles of five
 // balloons, each with its own heart at the tip. 40 small balloons in all.
 Json Jelly(std::vector<Placed>& placed) {
-  const std::vector<V3> launch = {{-1.2f, 2.2f, -1.8f}, {1.2f, 2.2f, -1.8f}};
+  const std::vector<Vector3> launch = {{-1.2f, 2.2f, -1.8f}, {1.2f, 2.2f, -1.8f}};
   Json root = BossRoot("Boss_Jelly", true, launch, "Materials/Combat/RocketBossJelly");
   root["children"].push_back(HealthBarObject("BALLOON JELLY"));
   Json fig = Object("Figure", {});
@@ -498,7 +441,7 @@ Json Jelly(std::vector<Placed>& placed) {
 // helmet, chest halves, belly, upper and lower arms, thighs and shins. The main heart sits in the
 // middle of its chest. 301 small balloons in all.
 Json Colossus(std::vector<Placed>& placed) {
-  const std::vector<V3> launch = {{-1.2f, 3.4f, -1.9f}, {1.2f, 3.4f, -1.9f}, {-1.0f, -1.0f, -1.9f}, {1.0f, -1.0f, -1.9f}};
+  const std::vector<Vector3> launch = {{-1.2f, 3.4f, -1.9f}, {1.2f, 3.4f, -1.9f}, {-1.0f, -1.0f, -1.9f}, {1.0f, -1.0f, -1.9f}};
   Json root = BossRoot("Boss_Colossus", true, launch, "Materials/Combat/RocketBossColossus");
   root["children"].push_back(HealthBarObject("BALLOON COLOSSUS"));
   Json fig = Object("Figure", {});
@@ -538,7 +481,7 @@ Json Colossus(std::vector<Placed>& placed) {
     g.balloons = Pack(-1.3f, 1.3f, 3.6f, 5.5f, spacing,
                       [](float x, float y) { return (x * x) / (1.3f * 1.3f) + ((y - 4.55f) * (y - 4.55f)) / (1.05f * 1.05f) <= 1.0f; },
                       [](float x, float y) { return -1.1f - 0.3f * std::sqrt(std::max(0.0f, 1 - x * x / 1.7f - (y - 4.55f) * (y - 4.55f) / 1.2f)); });
-    std::erase_if(g.balloons, [](const V3& v) { return std::fabs(v.y - 4.7f) < 0.3f && std::fabs(v.x) > 0.15f && std::fabs(v.x) < 0.8f; });
+    std::erase_if(g.balloons, [](const Vector3& v) { return std::fabs(v.y - 4.7f) < 0.3f && std::fabs(v.x) > 0.15f && std::fabs(v.x) < 0.8f; });
     groups.push_back(std::move(g));
   }
   // Chest halves round the main heart, then the belly.
@@ -547,7 +490,7 @@ Json Colossus(std::vector<Placed>& placed) {
     GroupSpec g{side == 0 ? "ChestL" : "ChestR", {}, {"Red", "Orange", "Red", "Pink"}, {s * 1.6f, 3.55f, -1.35f}, false};
     g.balloons = Pack(side == 0 ? -2.15f : 0.35f, side == 0 ? -0.35f : 2.15f, 0.0f, 3.2f, spacing, [](float, float) { return true; },
                       flat(-1.3f));
-    std::erase_if(g.balloons, [s](const V3& v) { return (v.x - s * 1.6f) * (v.x - s * 1.6f) + (v.y - 3.55f) * (v.y - 3.55f) < 0.5f; });
+    std::erase_if(g.balloons, [s](const Vector3& v) { return (v.x - s * 1.6f) * (v.x - s * 1.6f) + (v.y - 3.55f) * (v.y - 3.55f) < 0.5f; });
     groups.push_back(std::move(g));
   }
   {
@@ -584,14 +527,14 @@ Json Colossus(std::vector<Placed>& placed) {
   // The chest packing leaves the middle strip for the core.
   for (GroupSpec& g : groups)
     if (g.name == "ChestL" || g.name == "ChestR")
-      std::erase_if(g.balloons, [](const V3& v) { return v.x * v.x + (v.y - 1.6f) * (v.y - 1.6f) < 1.3f * 1.3f; });
+      std::erase_if(g.balloons, [](const Vector3& v) { return v.x * v.x + (v.y - 1.6f) * (v.y - 1.6f) < 1.3f * 1.3f; });
   groups.push_back(std::move(core));
 
   // No balloon hides a heart.
   for (GroupSpec& g : groups)
     for (const GroupSpec& h : groups) {
       const float clear = (h.mainHeart ? 2.0f : 1.5f) * r + r;
-      std::erase_if(g.balloons, [&](const V3& v) { return (v - h.heart).Length() < clear; });
+      std::erase_if(g.balloons, [&](const Vector3& v) { return (v - h.heart).Magnitude() < clear; });
     }
   // The design asks for 301: trim the largest groups' last rows, or report a shortfall.
   constexpr size_t kTarget = 301;
@@ -613,23 +556,9 @@ Json Colossus(std::vector<Placed>& placed) {
 
 // --- Images -----------------------------------------------------------------------------------
 
-struct Image {
-  int w, h;
-  std::vector<uint8_t> rgba;
-  Image(int width, int height) : w(width), h(height), rgba(static_cast<size_t>(width * height * 4), 0) {}
-  void Set(int x, int y, std::array<uint8_t, 4> c) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    std::copy(c.begin(), c.end(), rgba.begin() + (y * w + x) * 4);
-  }
-  void Fill(const std::function<std::array<uint8_t, 4>(int, int)>& f) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) Set(x, y, f(x, y));
-  }
-};
-
-std::array<uint8_t, 4> Grey(float v) {
+Color Grey(float v) {
   const auto g = static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
-  return {g, g, g, 255};
+  return Bytes(g, g, g);
 }
 
 // Full: a clean bar with a highlight along its top. Damaged: notched with slanted dents. Critical:
@@ -660,11 +589,11 @@ Image GolemFace() {
   Image im(n, n);
   im.Fill([](int x, int y) {
     const float grain = 0.05f * static_cast<float>(((x * 7 + y * 13) % 5) - 2);
-    std::array<uint8_t, 4> c = Grey(0.5f + grain);
+    Color c = Grey(0.5f + grain);
     if (y >= 7 && y <= 9 && x >= 4 && x <= 27) c = Grey(0.3f);  // brow
     for (int eye : {10, 21}) {
       const int dx = x - eye, dy = y - 13;
-      if (dx * dx + dy * dy <= 6) c = {255, 210, 60, 255};
+      if (dx * dx + dy * dy <= 6) c = Bytes(255, 210, 60);
     }
     if (y >= 22 && y <= 23 && x >= 9 && x <= 22 && ((x / 3) % 2 == 0 || y == 22)) c = Grey(0.15f);  // mouth
     return c;
@@ -672,73 +601,13 @@ Image GolemFace() {
   return im;
 }
 
-// --- Output -----------------------------------------------------------------------------------
-
-void RoundNumbers(Json& j) {
-  if (j.is_number_float()) {
-    j = std::round(j.get<double>() * 10000.0) / 10000.0;
-  } else if (j.is_structured()) {
-    for (auto& v : j) RoundNumbers(v);
-  }
-}
-
-bool IsFlat(const Json& j) {
-  if (j.is_array()) return std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_primitive(); });
-  if (j.is_object()) return j.size() <= 2 && std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_primitive(); });
-  return true;
-}
-
-// Indented, with short arrays and small objects ({"ref": ...}) on one line.
-void Pretty(const Json& j, int indent, std::string& out) {
-  if (IsFlat(j)) {
-    out += j.dump();
-    return;
-  }
-  const std::string pad(static_cast<size_t>(indent + 1), ' ');
-  const bool object = j.is_object();
-  out += object ? "{\n" : "[\n";
-  size_t i = 0;
-  for (auto it = j.begin(); it != j.end(); ++it, ++i) {
-    out += pad;
-    if (object) out += Json(it.key()).dump() + ": ";
-    Pretty(it.value(), indent + 1, out);
-    out += i + 1 < j.size() ? ",\n" : "\n";
-  }
-  out += std::string(static_cast<size_t>(indent), ' ') + (object ? "}" : "]");
-}
-
-bool WriteJson(const fs::path& file, Json j) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  RoundNumbers(j);
-  std::string text;
-  Pretty(j, 0, text);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text << "\n";
-  if (!out) {
-    std::fprintf(stderr, "drumlin-bossgen: cannot write %s\n", file.string().c_str());
-    return false;
-  }
-  return true;
-}
-
-bool WritePng(const fs::path& file, const Image& im) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (!stbi_write_png(file.string().c_str(), im.w, im.h, 4, im.rgba.data(), im.w * 4)) {
-    std::fprintf(stderr, "drumlin-bossgen: cannot write %s\n", file.string().c_str());
-    return false;
-  }
-  return true;
-}
-
 // Balloons may touch and overlap a little, as a bunch does, but one buried in another would hide it
 // from every shot.
-void CheckOverlaps(const std::string& boss, const std::vector<Placed>& placed, std::vector<std::string>& problems) {
+void CheckOverlaps(const std::string& boss, const std::vector<Placed>& placed, Files& out) {
   for (size_t i = 0; i < placed.size(); ++i)
     for (size_t j = i + 1; j < placed.size(); ++j)
-      if ((placed[i].centre - placed[j].centre).Length() < (placed[i].radius + placed[j].radius) * 0.8f)
-        problems.push_back(boss + ": " + placed[i].name + " overlaps " + placed[j].name);
+      if ((placed[i].centre - placed[j].centre).Magnitude() < (placed[i].radius + placed[j].radius) * 0.8f)
+        out.Problem(boss + ": " + placed[i].name + " overlaps " + placed[j].name);
 }
 
 // A heart-shaped balloon in a unit box: two lobes over a turned square, facing +z (the boss turns it).
@@ -750,42 +619,34 @@ Json HeartMesh() {
   return Json{{"type", "Mesh"}, {"parts", parts}};
 }
 
+struct Design {
+  const char* name;
+  Json (*build)(std::vector<Placed>&);
+  size_t balloons;  // balloon parts (classic) or small balloons the design asks for
+};
+
+const Design kDesigns[] = {{"Boss_Giant", &Giant, 46}, {"Boss_Golem", &Golem, 52}, {"Boss_Jelly", &Jelly, 40},
+                           {"Boss_Colossus", &Colossus, 301}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: drumlin-bossgen RESOURCES_DIR\n");
-    return 2;
-  }
-  const fs::path out = argv[1];
-  std::vector<std::string> problems;
-  struct Design {
-    const char* name;
-    Json (*build)(std::vector<Placed>&);
-    size_t balloons;  // balloon parts (classic) or small balloons the design asks for
-  };
-  const Design designs[] = {{"Boss_Giant", &Giant, 46}, {"Boss_Golem", &Golem, 52}, {"Boss_Jelly", &Jelly, 40},
-                            {"Boss_Colossus", &Colossus, 301}};
-  std::vector<std::pair<std::string, Json>> templates;
-  for (const Design& d : designs) {
-    std::vector<Placed> placed;
-    Json root = d.build(placed);
-    CheckOverlaps(d.name, placed, problems);
-    if (placed.size() != d.balloons)
-      problems.push_back(std::string(d.name) + ": " + std::to_string(placed.size()) + " balloons, the design asks for " +
-                         std::to_string(d.balloons));
-    std::printf("%s: %zu balloons\n", d.name, placed.size());
-    templates.emplace_back(d.name, Json{{"type", "Template"}, {"root", std::move(root)}});
-  }
-  if (!problems.empty()) {
-    for (const auto& p : problems) std::fprintf(stderr, "drumlin-bossgen: %s\n", p.c_str());
-    return 1;
-  }
-  bool ok = true;
-  for (auto& [name, t] : templates) ok &= WriteJson(out / "Bosses" / (name + ".json"), std::move(t));
-  ok &= WriteJson(out / "Bosses" / "Meshes" / "Heart.json", HeartMesh());
-  for (const MaterialSpec& m : kMaterials) ok &= WriteJson(out / (m.path + ".json"), MaterialJson(m));
-  for (auto& [name, im] : BarSprites()) ok &= WritePng(out / "Textures" / "Boss" / (name + ".png"), im);
-  ok &= WritePng(out / "Textures" / "Boss" / "GolemFace.png", GolemFace());
-  return ok ? 0 : 1;
+  const Tool tool{"drumlin-bossgen", "RESOURCES_DIR",
+                  "Writes the boss figures (Bosses/), their materials and rocket skins, and Textures/Boss/ under\n"
+                  "RESOURCES_DIR."};
+  return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
+    for (const Design& d : kDesigns) {
+      std::vector<Placed> placed;
+      const Json root = d.build(placed);
+      CheckOverlaps(d.name, placed, out);
+      if (placed.size() != d.balloons)
+        out.Problem(std::string(d.name) + ": " + std::to_string(placed.size()) + " balloons, the design asks for " +
+                    std::to_string(d.balloons));
+      out.Add(std::string("Bosses/") + d.name + ".json", JsonText(Json{{"type", "Template"}, {"root", root}}, JsonStyle::Tight));
+    }
+    out.Add("Bosses/Meshes/Heart.json", JsonText(HeartMesh(), JsonStyle::Tight));
+    for (const MaterialSpec& m : kMaterials) out.Add(m.path + ".json", JsonText(MaterialJson(m), JsonStyle::Tight));
+    for (const auto& [name, im] : BarSprites()) out.Add("Textures/Boss/" + name + ".png", PngBytes(im));
+    out.Add("Textures/Boss/GolemFace.png", PngBytes(GolemFace()));
+  });
 }

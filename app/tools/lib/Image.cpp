@@ -21,8 +21,13 @@ Color Over(Color top, Color under) {
   return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), a};
 }
 
-Image::Image(int width, int height)
-    : _width(width), _height(height), _px(static_cast<size_t>(width) * static_cast<size_t>(height), kClear) {}
+Image::Image(int width, int height, Color fill)
+    : _width(width), _height(height), _px(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
+
+void Image::Fill(const std::function<Color(int, int)>& f) {
+  for (int y = 0; y < _height; ++y)
+    for (int x = 0; x < _width; ++x) at(x, y) = f(x, y);
+}
 
 void Image::Paint(const std::function<float(float, float)>& sdf, Color c) {
   for (int y = 0; y < _height; ++y)

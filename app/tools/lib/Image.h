@@ -24,7 +24,7 @@ Color Over(Color top, Color under);
 
 class Image {
  public:
-  Image(int width, int height);
+  Image(int width, int height, Color fill = kClear);
 
   int width() const { return _width; }
   int height() const { return _height; }
@@ -35,6 +35,8 @@ class Image {
   void Set(int x, int y, Color c) {
     if (Inside(x, y)) _px[Index(x, y)] = c;
   }
+  // Every pixel from `f`.
+  void Fill(const std::function<Color(int x, int y)>& f);
   std::vector<Color>& pixels() { return _px; }
   const std::vector<Color>& pixels() const { return _px; }
 

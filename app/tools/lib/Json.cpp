@@ -11,7 +11,10 @@ namespace {
 
 Json Rounded(const Json& j, JsonStyle style) {
   if (j.is_number_float()) {
-    if (style == JsonStyle::Tight) return std::round(j.get<double>() * 10000.0) / 10000.0;
+    if (style == JsonStyle::Tight) {
+      const float f = std::round(j.get<float>() * 10000.0f) / 10000.0f;
+      return std::round(static_cast<double>(f) * 10000.0) / 10000.0;
+    }
     const double r = std::round(j.get<double>() * 100.0) / 100.0;
     return r == 0.0 ? 0.0 : r;
   }

@@ -15,8 +15,9 @@ enum class JsonStyle {
   // over lines. Numbers to 2 decimals, no "-0.0".
   Spaced,
   // Figures, bosses and materials: one space a level, arrays of plain values and objects of at most
-  // two plain values on one line without spaces. Numbers to 4 decimals; a value that rounds to zero
-  // from below keeps its sign ("-0.0"), as the committed bosses have it.
+  // two plain values on one line without spaces. Numbers are the single-precision values the figures
+  // are worked out in, rounded to 4 decimals in single precision and printed with at most 4; a value
+  // that rounds to zero from below keeps its sign ("-0.0"), as the committed bosses have it.
   Tight,
 };
 
