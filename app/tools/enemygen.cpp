@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,22 @@ std::string Mat(const std::string& name) { return "Materials/Enemy/" + name; }
 Json Drive(float spring, float damper) { return Json{{"positionSpring", spring}, {"positionDamper", damper}}; }
 Json Limit(float degrees) { return Json{{"limit", degrees}}; }
 
+// `joint` turning within `swing` degrees each way on every axis, drawn back to its pose by a drive.
+Json Swinging(Json joint, float swing, float spring, float damper) {
+  joint["angularXMotion"] = "Limited";
+  joint["angularYMotion"] = "Limited";
+  joint["angularZMotion"] = "Limited";
+  joint["lowAngularXLimit"] = Limit(-swing);
+  joint["highAngularXLimit"] = Limit(swing);
+  joint["angularYLimit"] = Limit(swing);
+  joint["angularZLimit"] = Limit(swing);
+  joint["rotationDriveMode"] = "Slerp";
+  joint["slerpDrive"] = Drive(spring, damper);
+  return joint;
+}
+
+// A limb's joint. Its angular motions are written z first: the chained assignment sets the right-most
+// key first, and the committed figures have that order.
 Json PartJoint(const std::string& connectedPath, Vector3 anchor, const JointSpec& j) {
   Json c{{"type", "ConfigurableJoint"}, {"connectedBody", Ref(connectedPath)}, {"anchor", Arr(anchor)},
          {"xMotion", "Locked"}, {"yMotion", "Locked"}, {"zMotion", "Locked"}};
@@ -320,21 +337,13 @@ class FigureBuilder {
     o["components"].push_back(Json{{"type", "BoxCollider"}, {"size", Arr(p.size)}});
     if (spine) {
       // Held at its height, free across the ground, kept upright with some give.
-      o["components"].push_back(Json{{"type", "ConfigurableJoint"},
-                                     {"connectedBody", nullptr},
-                                     {"configuredInWorldSpace", true},
-                                     {"xMotion", "Free"},
-                                     {"yMotion", "Locked"},
-                                     {"zMotion", "Free"},
-                                     {"angularXMotion", "Limited"},
-                                     {"angularYMotion", "Limited"},
-                                     {"angularZMotion", "Limited"},
-                                     {"lowAngularXLimit", Limit(-12)},
-                                     {"highAngularXLimit", Limit(12)},
-                                     {"angularYLimit", Limit(12)},
-                                     {"angularZLimit", Limit(12)},
-                                     {"rotationDriveMode", "Slerp"},
-                                     {"slerpDrive", Drive(80, 10)}});
+      o["components"].push_back(Swinging(Json{{"type", "ConfigurableJoint"},
+                                              {"connectedBody", nullptr},
+                                              {"configuredInWorldSpace", true},
+                                              {"xMotion", "Free"},
+                                              {"yMotion", "Locked"},
+                                              {"zMotion", "Free"}},
+                                         12, 80, 10));
     } else {
       o["components"].push_back(PartJoint(PathOf(p.parent), p.pivot - p.centre, p.joint));
     }
@@ -422,21 +431,13 @@ class FigureBuilder {
     b["components"].push_back(
         Json{{"type", "Rigidbody"}, {"mass", 0.08f}, {"drag", 1.0f}, {"angularDrag", 1.0f}, {"useGravity", false}});
     // Tied at the string's end: it pivots about the tie point and settles back upright.
-    b["components"].push_back(Json{{"type", "ConfigurableJoint"},
-                                   {"connectedBody", Ref(PathOf(p.name))},
-                                   {"anchor", Arr(tie - centre)},
-                                   {"xMotion", "Locked"},
-                                   {"yMotion", "Locked"},
-                                   {"zMotion", "Locked"},
-                                   {"angularXMotion", "Limited"},
-                                   {"angularYMotion", "Limited"},
-                                   {"angularZMotion", "Limited"},
-                                   {"lowAngularXLimit", Limit(-20)},
-                                   {"highAngularXLimit", Limit(20)},
-                                   {"angularYLimit", Limit(20)},
-                                   {"angularZLimit", Limit(20)},
-                                   {"rotationDriveMode", "Slerp"},
-                                   {"slerpDrive", Drive(0.5f, 0.1f)}});
+    b["components"].push_back(Swinging(Json{{"type", "ConfigurableJoint"},
+                                            {"connectedBody", Ref(PathOf(p.name))},
+                                            {"anchor", Arr(tie - centre)},
+                                            {"xMotion", "Locked"},
+                                            {"yMotion", "Locked"},
+                                            {"zMotion", "Locked"}},
+                                       20, 0.5f, 0.1f));
     const bool left = part == "TopLegL" || part == "MidLegL" || part == "FootL";
     const bool right = part == "TopLegR" || part == "MidLegR" || part == "FootR";
     b["components"].push_back(Json{{"type", "Balloon"},

@@ -171,11 +171,12 @@ Image PipSlot() {
   return im;
 }
 
-// The bar that joins the pips: dark glass with a light edge.
-Image GaugeTrack() {
-  Image im(256, 24);
-  im.Paint([](float x, float y) { return RoundRect(x - 128, y - 12, 127, 11, 11); }, Hex(0xffffff, 0.9f));
-  im.Paint([](float x, float y) { return RoundRect(x - 128, y - 12, 124, 8, 8); }, Hex(0x1c2233, 0.82f));
+// Dark glass with a light edge, its ends round: the bar that joins the pips, the health bar's frame.
+Image Glass(int w, int h, Color glass) {
+  Image im(w, h);
+  const float cx = w / 2.f, cy = h / 2.f;
+  im.Paint([=](float x, float y) { return RoundRect(x - cx, y - cy, cx - 1, cy - 1, cy - 1); }, Hex(0xffffff, 0.9f));
+  im.Paint([=](float x, float y) { return RoundRect(x - cx, y - cy, cx - 4, cy - 4, cy - 4); }, glass);
   return im;
 }
 
@@ -212,14 +213,6 @@ Image BarFill(int stripes) {
       return std::max(band, RoundRect(x - 256, y - 16, 255, 15, 15));
     }, Hex(0x000000, 0.18f));
   }
-  return im;
-}
-
-// The health bar's frame: dark glass with a light edge.
-Image BarFrame() {
-  Image im(520, 40);
-  im.Paint([](float x, float y) { return RoundRect(x - 260, y - 20, 259, 19, 19); }, Hex(0xffffff, 0.9f));
-  im.Paint([](float x, float y) { return RoundRect(x - 260, y - 20, 256, 16, 16); }, Hex(0x141824, 0.85f));
   return im;
 }
 
@@ -260,13 +253,20 @@ int main(int argc, char** argv) {
         {"ButtonWide", Rounded(360, 96, 48)},     {"ButtonSmall", Rounded(250, 72, 36)},
     });
     Add(out, "Textures/UI/HUD", {
-        {"ShopButton", ShopButton()},     {"SettingButton", SettingButton()},
+        {"ShopButton", ShopButton()},
+        {"SettingButton", SettingButton()},
         {"ReplayButton", ReplayButton()},
-        {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)}, {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
-        {"PipSlot", PipSlot()},           {"GaugeTrack", GaugeTrack()},       {"Crown", Crown()},
-        {"BarFrame", BarFrame()},         {"BarFill", BarFill(0)},
-        {"BarFillDamaged", BarFill(3)},   {"BarFillCritical", BarFill(6)},
-        {"Banner", Rounded(640, 112, 56)}, {"Line", Rounded(640, 64, 32)},
+        {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)},
+        {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
+        {"PipSlot", PipSlot()},
+        {"GaugeTrack", Glass(256, 24, Hex(0x1c2233, 0.82f))},
+        {"Crown", Crown()},
+        {"BarFrame", Glass(520, 40, Hex(0x141824, 0.85f))},
+        {"BarFill", BarFill(0)},
+        {"BarFillDamaged", BarFill(3)},
+        {"BarFillCritical", BarFill(6)},
+        {"Banner", Rounded(640, 112, 56)},
+        {"Line", Rounded(640, 64, 32)},
         {"Crosshair", Crosshair()},
     });
   });

@@ -1,5 +1,6 @@
 // The content tools run as the programs they are: regenerating everything into a scratch folder gives
-// content/resources byte for byte.
+// content/resources byte for byte, and bad arguments or an output folder that cannot be written fail
+// with a message saying what and where.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -111,6 +112,36 @@ TEST_F(ContentTools, RegeneratingGivesTheCommittedContentByteForByte) {
   std::string report;
   for (const std::string& p : problems) report += "\n  " + p;
   EXPECT_TRUE(problems.empty()) << problems.size() << " files do not match:" << report;
+}
+
+TEST_F(ContentTools, WrongArgumentsPrintTheUsage) {
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"a", "b", "c"}, std::vector<std::string>{""}}) {
+      const Outcome run = Start(tool.name, args);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find(std::string("usage: ") + tool.name), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST_F(ContentTools, AnOutputFolderThatCannotBeMadeIsNamed) {
+  std::ofstream(scratch / "blocked") << "a file where a folder should be";
+  for (const Tool& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    const Outcome run = Generate(tool, scratch / "blocked" / "resources");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(std::string(tool.name) + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find((scratch / "blocked").string()), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(ContentTools, IcongenNamesAMissingCatalogue) {
+  const Outcome run = Start("drumlin-icongen", {(scratch / "empty").string(), (scratch / "out").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("GunData.json"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(scratch / "out" / "Textures")) << "nothing is written when the input cannot be read";
 }
 
 }  // namespace
