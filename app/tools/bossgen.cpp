@@ -189,8 +189,8 @@ const Design kDesigns[] = {
      &Giant, 46},
     {"Boss_Golem", "STONE GOLEM", false, {{-1.2f, -2.0f, -1.8f}, {1.2f, -2.0f, -1.8f}, {0, 4.4f, -1.4f}},
      "Materials/Combat/RocketBossGolem", &Golem, 52},
-    {"Boss_Jelly", "BALLOON JELLY", true, {{-1.2f, 2.2f, -1.8f}, {1.2f, 2.2f, -1.8f}}, "Materials/Combat/RocketBossJelly",
-     &Jelly, 40},
+    {"Boss_Jelly", "BALLOON JELLY", true, {{-1.2f, 2.2f, -1.8f}, {1.2f, 2.2f, -1.8f}},
+     "Materials/Combat/RocketBossJelly", &Jelly, 40},
     {"Boss_Colossus", "BALLOON COLOSSUS", true,
      {{-1.2f, 3.4f, -1.9f}, {1.2f, 3.4f, -1.9f}, {-1.0f, -1.0f, -1.9f}, {1.0f, -1.0f, -1.9f}},
      "Materials/Combat/RocketBossColossus", &Colossus, 301},
@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
       if (placed.size() != d.balloons)
         out.Problem(std::string(d.name) + ": " + std::to_string(placed.size()) + " balloons, the design asks for " +
                     std::to_string(d.balloons));
-      out.Add(std::string("Bosses/") + d.name + ".json", JsonText(BossTemplate(d, std::move(figure)), JsonStyle::Tight));
+      out.Add(std::string("Bosses/") + d.name + ".json",
+              JsonText(BossTemplate(d, std::move(figure)), JsonStyle::Tight));
     }
     out.Add("Bosses/Meshes/Heart.json", JsonText(HeartMesh(), JsonStyle::Tight));
     for (const MaterialSpec& m : kMaterials) out.Add(m.path + ".json", JsonText(MaterialJson(m), JsonStyle::Tight));

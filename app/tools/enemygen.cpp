@@ -51,10 +51,10 @@ struct JointSpec {
 struct PartSpec {
   std::string name;    // object name, also the body part of its balloon
   std::string parent;  // "" for the spine
-  Vector3 centre;           // in the figure's space
+  Vector3 centre;      // in the figure's space
   Vector3 size;
   float mass = 1;
-  Vector3 pivot;            // joint anchor in the figure's space
+  Vector3 pivot;       // joint anchor in the figure's space
   JointSpec joint;
   std::optional<Vector3> balloonOffset;  // balloon centre from the part centre, when it carries one
 };
@@ -105,16 +105,9 @@ std::vector<PartSpec> BuildParts(const FigureSpec& f) {
   const float legX = 0.12f, armX = 0.36f;
 
   std::vector<PartSpec> parts;
-  auto add = [&](std::string name, std::string parent, Vector3 centre, Vector3 size, float mass, Vector3 pivot, JointSpec joint) {
-    PartSpec s;
-    s.name = std::move(name);
-    s.parent = std::move(parent);
-    s.centre = centre;
-    s.size = size;
-    s.mass = mass;
-    s.pivot = pivot;
-    s.joint = joint;
-    parts.push_back(std::move(s));
+  auto add = [&](std::string name, std::string parent, Vector3 centre, Vector3 size, float mass, Vector3 pivot,
+                 JointSpec joint) {
+    parts.push_back({std::move(name), std::move(parent), centre, size, mass, pivot, joint, std::nullopt});
   };
   add("Spine", "", {0, spineY, 0}, {0.46f, p.spine, 0.26f}, 3.0f, {0, spineY, 0}, {});
   add("Spine02", "Spine", {0, chestY, 0}, {0.52f, p.chest, 0.28f}, 2.5f, {0, chestY - p.chest / 2, 0}, kRigid);
@@ -568,14 +561,15 @@ std::vector<FigureSpec> Figures() {
 
 int main(int argc, char** argv) {
   const Tool tool{"drumlin-enemygen", "RESOURCES_DIR",
-                  "Writes the enemy figures (Enemies/), their materials (Materials/Enemy/) and faces (Textures/Enemy/)\n"
-                  "under RESOURCES_DIR."};
+                  "Writes the enemy figures (Enemies/), their materials (Materials/Enemy/) and faces\n"
+                  "(Textures/Enemy/) under RESOURCES_DIR."};
   return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
     for (const FigureSpec& f : Figures()) {
       FigureBuilder builder(f);
       Built built = builder.Build();
       for (std::string& p : built.problems) out.Problem(std::move(p));
-      out.Add("Enemies/" + f.name + ".json", JsonText(Json{{"type", "Template"}, {"root", built.root}}, JsonStyle::Tight));
+      out.Add("Enemies/" + f.name + ".json",
+              JsonText(Json{{"type", "Template"}, {"root", built.root}}, JsonStyle::Tight));
     }
     Json colors = Json::array();
     for (auto c : std::vector<std::array<float, 3>>{{0.95f, 0.35f, 0.3f}, {0.3f, 0.6f, 0.95f}, {0.4f, 0.8f, 0.4f},
@@ -589,9 +583,8 @@ int main(int argc, char** argv) {
       out.Add("Textures/Enemy/" + name + ".png", PngBytes(im));
       (name.rfind("FaceDead", 0) == 0 ? dead : normal).push_back("Textures/Enemy/" + name);
     }
-    out.Add("Enemies/EnemyData.json",
-            JsonText(Json{{"type", "EnemyData"}, {"_colors", colors}, {"DeadFacesList", dead}, {"NormalFacesList", normal}},
-                     JsonStyle::Tight));
+    const Json data{{"type", "EnemyData"}, {"_colors", colors}, {"DeadFacesList", dead}, {"NormalFacesList", normal}};
+    out.Add("Enemies/EnemyData.json", JsonText(data, JsonStyle::Tight));
     for (const MaterialSpec& m : kMaterials) out.Add(m.path + ".json", JsonText(MaterialJson(m), JsonStyle::Tight));
   });
 }

@@ -37,6 +37,20 @@ constexpr int kSuper = 4;  // samples per pixel along each axis
 const Quaternion kView = Quaternion::Euler(12, -28, 0);
 const Vector3 kLight = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
 
+struct Gun {
+  std::string name, mesh, material;
+};
+
+std::vector<Gun> Catalogue(const fs::path& file) {
+  return ReadJson(file, [](const Json& j) {
+    std::vector<Gun> guns;
+    for (const Json& gun : j.at("guns"))
+      guns.push_back({gun.at("gunName").get<std::string>(), gun.at("mesh").get<std::string>(),
+                      gun.at("gunColorMaterial").get<std::string>()});
+    return guns;
+  });
+}
+
 Vector3 ReadVec(const Json& j, Vector3 fallback) {
   if (!j.is_array() || j.size() != 3) return fallback;
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
@@ -51,25 +65,28 @@ engine::MeshShape ShapeNamed(const std::string& name, const fs::path& file) {
 }
 
 engine::Mesh LoadMesh(const fs::path& file) {
-  const Json j = ReadJson(file);
-  std::vector<engine::MeshPart> parts;
-  for (const Json& p : j.at("parts")) {
-    engine::MeshPart part;
-    part.shape = ShapeNamed(p.at("shape").get<std::string>(), file);
-    part.size = ReadVec(p.value("size", Json()), Vector3::One());
-    part.position = ReadVec(p.value("position", Json()), Vector3::Zero());
-    part.rotation = Quaternion::Euler(ReadVec(p.value("rotation", Json()), Vector3::Zero()));
-    parts.push_back(part);
-  }
+  std::vector<engine::MeshPart> parts = ReadJson(file, [&](const Json& j) {
+    std::vector<engine::MeshPart> out;
+    for (const Json& p : j.at("parts")) {
+      engine::MeshPart part;
+      part.shape = ShapeNamed(p.at("shape").get<std::string>(), file);
+      part.size = ReadVec(p.value("size", Json()), Vector3::One());
+      part.position = ReadVec(p.value("position", Json()), Vector3::Zero());
+      part.rotation = Quaternion::Euler(ReadVec(p.value("rotation", Json()), Vector3::Zero()));
+      out.push_back(part);
+    }
+    return out;
+  });
   if (parts.empty()) throw Error(file.string() + ": a mesh without parts");
   return engine::Mesh(std::move(parts));
 }
 
 Color BaseColor(const fs::path& file) {
-  const Json j = ReadJson(file);
-  const Json c = j.value("colors", Json::object()).value("_BaseColor", Json());
-  if (!c.is_array() || c.size() < 3) return Hex(0x8a8f99);
-  Color base{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+  Color base = ReadJson(file, [](const Json& j) {
+    const Json c = j.value("colors", Json::object()).value("_BaseColor", Json());
+    if (!c.is_array() || c.size() < 3) return Hex(0x8a8f99);
+    return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+  });
   // A near-black gun would read as its own silhouette on the card: lift it to gunmetal.
   const float luma = 0.3f * base.r + 0.59f * base.g + 0.11f * base.b;
   if (luma < 0.45f) base = Mix(base, Hex(0x8d99b3), std::min(1.0f, (0.45f - luma) / 0.25f));
@@ -317,20 +334,18 @@ int main(int argc, char** argv) {
                   1, 1};
   return Run(tool, argc, argv, [](const std::vector<fs::path>& args, Files& out) {
     const fs::path& resources = args[0];
-    const fs::path guns = "Textures/Guns", frames = guns / "Frames";
-    const Json catalogue = ReadJson(resources / "Guns/GunData.json");
-    for (const Json& gun : catalogue.at("guns")) {
-      const std::string name = gun.at("gunName").get<std::string>();
-      const engine::Mesh mesh = LoadMesh(resources / (gun.at("mesh").get<std::string>() + ".json"));
-      const Color base = BaseColor(resources / (gun.at("gunColorMaterial").get<std::string>() + ".json"));
-      const Image shape = RenderGun(mesh, base);
-      out.Add(guns / (name + ".png"), PngBytes(ColourIcon(shape)));
-      out.Add(guns / (name + "_black.png"), PngBytes(DarkIcon(shape)));
+    const fs::path icons = "Textures/Guns", frames = icons / "Frames";
+    for (const Gun& gun : Catalogue(resources / "Guns/GunData.json")) {
+      const engine::Mesh mesh = LoadMesh(resources / (gun.mesh + ".json"));
+      const Image shape = RenderGun(mesh, BaseColor(resources / (gun.material + ".json")));
+      out.Add(icons / (gun.name + ".png"), PngBytes(ColourIcon(shape)));
+      out.Add(icons / (gun.name + "_black.png"), PngBytes(DarkIcon(shape)));
     }
-    out.Add(frames / "NotSelectWhite.png", PngBytes(Card({Hex(0xfafcff), Hex(0xcfdcff), Hex(0xffffff), Hex(0x9db3f0), 7})));
-    out.Add(frames / "SelectWhite.png", PngBytes(Card({Hex(0xfff7d8), Hex(0xffd86b), Hex(0xffa400), Hex(0xfff1b8), 12})));
-    out.Add(frames / "NotSelectBlack.png", PngBytes(Card({Hex(0x4a5380), Hex(0x2b3158), Hex(0x5f6a9e), Hex(0x22284a), 7})));
-    out.Add(frames / "SelectBlack.png", PngBytes(Card({Hex(0x4a5380), Hex(0x2b3158), Hex(0xffa400), Hex(0x22284a), 12})));
+    const auto card = [&](const char* name, const CardStyle& style) { out.Add(frames / name, PngBytes(Card(style))); };
+    card("NotSelectWhite.png", {Hex(0xfafcff), Hex(0xcfdcff), Hex(0xffffff), Hex(0x9db3f0), 7});
+    card("SelectWhite.png", {Hex(0xfff7d8), Hex(0xffd86b), Hex(0xffa400), Hex(0xfff1b8), 12});
+    card("NotSelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0x5f6a9e), Hex(0x22284a), 7});
+    card("SelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0xffa400), Hex(0x22284a), 12});
     out.Add(frames / "Lock.png", PngBytes(LockOverlay()));
     out.Add(frames / "Badge.png", PngBytes(Badge()));
     out.Add(frames / "UseButton.png", PngBytes(Pill(512, 128, Hex(0x6be37b), Hex(0x2fb24a), Hex(0x1d7a31))));

@@ -45,7 +45,9 @@ struct Prop {
 };
 
 // Positions are worked out in double and kept in the engine's float vectors.
-Vector3 At(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+Vector3 At(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
 
 struct MapDef {
   std::string name;

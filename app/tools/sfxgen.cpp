@@ -171,6 +171,6 @@ int main(int argc, char** argv) {
   const Tool tool{"drumlin-sfxgen", "RESOURCES_DIR",
                   "Writes the game's sound effects as Sounds/<Name>.wav (16-bit mono, 44.1 kHz) under RESOURCES_DIR."};
   return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
-    for (const Clip& clip : kClips) out.Add(fs::path("Sounds") / (std::string(clip.name) + ".wav"), WavBytes(clip.make()));
+    for (const Clip& clip : kClips) out.Add(std::string("Sounds/") + clip.name + ".wav", WavBytes(clip.make()));
   });
 }

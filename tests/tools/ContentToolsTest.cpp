@@ -71,7 +71,8 @@ class ContentTools : public ::testing::Test {
 
   // Every tool's own arguments for writing under `out`.
   Outcome Generate(const Tool& tool, const fs::path& out) const {
-    return tool.readsResources ? Start(tool.name, {kResources.string(), out.string()}) : Start(tool.name, {out.string()});
+    if (tool.readsResources) return Start(tool.name, {kResources.string(), out.string()});
+    return Start(tool.name, {out.string()});
   }
 
   fs::path scratch;
@@ -137,11 +138,43 @@ TEST_F(ContentTools, AnOutputFolderThatCannotBeMadeIsNamed) {
   }
 }
 
-TEST_F(ContentTools, IcongenNamesAMissingCatalogue) {
-  const Outcome run = Start("drumlin-icongen", {(scratch / "empty").string(), (scratch / "out").string()});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("GunData.json"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(scratch / "out" / "Textures")) << "nothing is written when the input cannot be read";
+// icongen reads the gun catalogue, meshes and materials: what is wrong with them is named with the file,
+// and nothing is written.
+TEST_F(ContentTools, IcongenNamesTheFileItCannotUse) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> files;  // under the resources folder
+    std::vector<const char*> said;
+  };
+  const char* const catalogue = R"({"guns": [{"gunName": "G", "mesh": "Meshes/G", "gunColorMaterial": "Materials/G"}]})";
+  const Case cases[] = {
+      {"no catalogue", {}, {"Guns/GunData.json", "cannot be read"}},
+      {"a catalogue that is not JSON", {{"Guns/GunData.json", "{\"guns\": ["}}, {"Guns/GunData.json", "parse error"}},
+      {"a catalogue without guns", {{"Guns/GunData.json", "{}"}}, {"Guns/GunData.json", "guns"}},
+      {"a gun without a mesh", {{"Guns/GunData.json", R"({"guns": [{"gunName": "G"}]})"}}, {"Guns/GunData.json", "mesh"}},
+      {"a mesh that is not there", {{"Guns/GunData.json", catalogue}}, {"Meshes/G.json", "cannot be read"}},
+      {"a mesh part of a shape icons do not draw",
+       {{"Guns/GunData.json", catalogue}, {"Meshes/G.json", R"({"parts": [{"shape": "Quad"}]})"}},
+       {"Meshes/G.json", "\"Quad\""}},
+      {"a colour that is not a number",
+       {{"Guns/GunData.json", catalogue},
+        {"Meshes/G.json", R"({"parts": [{"shape": "Box"}]})"},
+        {"Materials/G.json", R"({"colors": {"_BaseColor": ["red", 0, 0, 1]}})"}},
+       {"Materials/G.json", "number"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path resources = scratch / "resources", out = scratch / "out";
+    fs::remove_all(resources);
+    for (const auto& [name, text] : c.files) {
+      fs::create_directories((resources / name).parent_path());
+      std::ofstream(resources / name) << text;
+    }
+    const Outcome run = Start("drumlin-icongen", {resources.string(), out.string()});
+    EXPECT_EQ(run.status, 1);
+    for (const char* said : c.said) EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out)) << "nothing is written when the input cannot be used";
+  }
 }
 
 }  // namespace

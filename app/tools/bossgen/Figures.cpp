@@ -12,12 +12,16 @@ using engine::kPi;
 namespace bossgen {
 namespace {
 
-std::string Join(const std::string& parent, const std::string& name) { return parent.empty() ? name : parent + "/" + name; }
+std::string Join(const std::string& parent, const std::string& name) {
+  return parent.empty() ? name : parent + "/" + name;
+}
 
 const std::vector<std::string> kBalloonColours = {"Red", "Yellow", "Blue", "Green", "Orange", "Pink", "Purple"};
 std::string BalloonMat(const std::string& colour) { return "Materials/Enemy/Balloon_" + colour; }
 
-Json Kinematic(float mass) { return Json{{"type", "Rigidbody"}, {"mass", mass}, {"useGravity", false}, {"isKinematic", true}}; }
+Json Kinematic(float mass) {
+  return Json{{"type", "Rigidbody"}, {"mass", mass}, {"useGravity", false}, {"isKinematic", true}};
+}
 
 // Balloons are a little taller than wide.
 constexpr float kBalloonStretch = 1.12f;

@@ -46,7 +46,9 @@ class Image {
 
  private:
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
-  size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x); }
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x);
+  }
 
   int _width, _height;
   std::vector<Color> _px;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/tools/lib/Tool.h"
 
 namespace tools {
 namespace {

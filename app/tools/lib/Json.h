@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/tools/lib/Tool.h"
+
 namespace tools {
 
 using Json = nlohmann::ordered_json;
@@ -26,5 +28,16 @@ std::string JsonText(const Json& value, JsonStyle style);
 
 // Parses a file; an Error names the file and what is wrong with it.
 Json ReadJson(const std::filesystem::path& file);
+
+// `read` applied to the parsed file: a field it finds missing or of the wrong type names the file too.
+template <class Read>
+auto ReadJson(const std::filesystem::path& file, Read read) {
+  const Json j = ReadJson(file);
+  try {
+    return read(j);
+  } catch (const Json::exception& e) {
+    throw Error(file.string() + ": " + e.what());
+  }
+}
 
 }  // namespace tools
