@@ -26,6 +26,13 @@ Json Kinematic(float mass) {
 // Balloons are a little taller than wide.
 constexpr float kBalloonStretch = 1.12f;
 
+// The figure's spine (the Boss component's `_spine`): a kinematic body.
+Json Spine(Vector3 position, float mass) {
+  Json spine = Object("Spine", position);
+  spine["components"].push_back(Kinematic(mass));
+  return spine;
+}
+
 // The figure's root, at the boss's own origin.
 Json Figure() { return Json{{"name", "Figure"}, {"children", Json::array()}}; }
 
@@ -90,8 +97,7 @@ class ClassicBuilder {
 // and legs, and rings round its head, arms and pelvis. 50 parts in all.
 Json Giant(std::vector<Placed>& placed) {
   Json fig = Figure();
-  Json spine = Object("Spine", {0, 0.5f, 0});
-  spine["components"].push_back(Kinematic(20));
+  Json spine = Spine({0, 0.5f, 0}, 20);
   spine["children"].push_back(Visual("Torso", {}, "Box", {3.0f, 4.0f, 1.6f}, "Materials/Enemy/Body"));
   fig["children"].push_back(std::move(spine));
   fig["children"].push_back(Visual("Head", {0, 4.0f, 0}, "Sphere", {2.4f, 2.4f, 2.4f}, "Materials/Enemy/Face"));
@@ -133,8 +139,7 @@ Json Golem(std::vector<Placed>& placed) {
   fig["scale"] = Arr({0.85f, 0.85f, 0.85f});
   fig.erase("components");
   const std::string stone = "Bosses/Materials/GolemStone", moss = "Bosses/Materials/GolemMoss";
-  Json spine = Object("Spine", {0, 0.8f, 0});
-  spine["components"].push_back(Kinematic(40));
+  Json spine = Spine({0, 0.8f, 0}, 40);
   spine["children"].push_back(Visual("Chest", {}, "Box", {4.6f, 3.6f, 2.2f}, stone));
   spine["children"].push_back(Visual("Belly", {0, -2.0f, 0}, "Box", {3.4f, 1.6f, 2.0f}, stone));
   fig["children"].push_back(std::move(spine));
@@ -263,8 +268,7 @@ std::vector<Vector3> Pack(float x0, float x1, float y0, float y1, float spacing,
 // balloons, each with its own heart at the tip. 40 small balloons in all.
 Json Jelly(std::vector<Placed>& placed) {
   Json fig = Figure();
-  Json spine = Object("Spine", {0, 2.4f, 0});
-  spine["components"].push_back(Kinematic(20));
+  Json spine = Spine({0, 2.4f, 0}, 20);
   spine["children"].push_back(Visual("Dome", {}, "Sphere", {5.2f, 4.0f, 3.0f}, "Bosses/Materials/JellyBody"));
   spine["children"].push_back(Visual("Skirt", {0, -1.4f, 0}, "Cylinder", {4.6f, 0.5f, 2.8f}, "Bosses/Materials/JellyTentacle"));
   fig["children"].push_back(std::move(spine));
@@ -308,8 +312,7 @@ Json Jelly(std::vector<Placed>& placed) {
 Json Colossus(std::vector<Placed>& placed) {
   Json fig = Figure();
   const std::string armour = "Bosses/Materials/ColossusArmour", joint = "Bosses/Materials/ColossusJoint";
-  Json spine = Object("Spine", {0, 1.6f, 0});
-  spine["components"].push_back(Kinematic(60));
+  Json spine = Spine({0, 1.6f, 0}, 60);
   spine["children"].push_back(Visual("Chest", {}, "Box", {4.4f, 3.6f, 2.0f}, armour));
   fig["children"].push_back(std::move(spine));
   fig["children"].push_back(Visual("Belly", {0, -0.85f, 0}, "Box", {3.2f, 1.5f, 1.8f}, joint));
