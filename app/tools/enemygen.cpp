@@ -15,42 +15,25 @@
 // nothing. The tool checks that no balloon overlaps another balloon or a body part before writing,
 // and the output is the same on every run.
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "app/tools/lib/Image.h"
+#include "app/tools/lib/Objects.h"
+#include "app/tools/lib/Tool.h"
+
+using namespace tools;
+using engine::kPi;
+
 namespace {
-
-using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
-
-constexpr float kPi = 3.14159265358979f;
-
-struct V3 {
-  float x = 0, y = 0, z = 0;
-  V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-  V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
-  V3 operator*(float s) const { return {x * s, y * s, z * s}; }
-  float Length() const { return std::sqrt(x * x + y * y + z * z); }
-};
-
-float Round(float v) { return std::round(v * 10000.0f) / 10000.0f; }
-Json Arr(V3 v) { return Json::array({Round(v.x), Round(v.y), Round(v.z)}); }
-Json Ref(const std::string& path) { return Json{{"ref", path}}; }
 
 // --- Figure description -----------------------------------------------------------------------
 
@@ -68,12 +51,12 @@ struct JointSpec {
 struct PartSpec {
   std::string name;    // object name, also the body part of its balloon
   std::string parent;  // "" for the spine
-  V3 centre;           // in the figure's space
-  V3 size;
+  Vector3 centre;      // in the figure's space
+  Vector3 size;
   float mass = 1;
-  V3 pivot;            // joint anchor in the figure's space
+  Vector3 pivot;       // joint anchor in the figure's space
   JointSpec joint;
-  std::optional<V3> balloonOffset;  // balloon centre from the part centre, when it carries one
+  std::optional<Vector3> balloonOffset;  // balloon centre from the part centre, when it carries one
 };
 
 struct Proportions {
@@ -101,7 +84,7 @@ const JointSpec kKnee{false, 30, 5, 5, 8, 0.8f};
 const JointSpec kAnkle{false, 20, 5, 10, 4, 0.4f};
 
 // Balloon centres relative to their part, before the figure's own stretch.
-const std::map<std::string, V3> kBalloonOffsets = {
+const std::map<std::string, Vector3> kBalloonOffsets = {
     {"Head", {0, 1.15f, 0}},          {"Body", {-0.6f, 1.85f, -0.55f}},  {"Hip", {0.6f, 2.1f, -0.55f}},
     {"TopArmL", {-1.0f, 1.2f, 0}},    {"TopArmR", {1.0f, 1.2f, 0}},     {"MidArmL", {-1.5f, 0.9f, 0.1f}},
     {"MidArmR", {1.5f, 0.9f, 0.1f}},  {"HandL", {-1.8f, 0.35f, 0.2f}},  {"HandR", {1.8f, 0.35f, 0.2f}},
@@ -122,16 +105,9 @@ std::vector<PartSpec> BuildParts(const FigureSpec& f) {
   const float legX = 0.12f, armX = 0.36f;
 
   std::vector<PartSpec> parts;
-  auto add = [&](std::string name, std::string parent, V3 centre, V3 size, float mass, V3 pivot, JointSpec joint) {
-    PartSpec s;
-    s.name = std::move(name);
-    s.parent = std::move(parent);
-    s.centre = centre;
-    s.size = size;
-    s.mass = mass;
-    s.pivot = pivot;
-    s.joint = joint;
-    parts.push_back(std::move(s));
+  auto add = [&](std::string name, std::string parent, Vector3 centre, Vector3 size, float mass, Vector3 pivot,
+                 JointSpec joint) {
+    parts.push_back({std::move(name), std::move(parent), centre, size, mass, pivot, joint, std::nullopt});
   };
   add("Spine", "", {0, spineY, 0}, {0.46f, p.spine, 0.26f}, 3.0f, {0, spineY, 0}, {});
   add("Spine02", "Spine", {0, chestY, 0}, {0.52f, p.chest, 0.28f}, 2.5f, {0, chestY - p.chest / 2, 0}, kRigid);
@@ -175,7 +151,7 @@ constexpr float kBalloonColliderRadius = 0.31f;
 constexpr float kBalloonClearance = 0.36f;  // from a body part
 constexpr float kBalloonSpacing = 0.74f;    // between balloon centres
 
-V3 ClosestOnBox(V3 centre, V3 size, V3 point) {
+Vector3 ClosestOnBox(Vector3 centre, Vector3 size, Vector3 point) {
   auto clamp = [](float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); };
   return {clamp(point.x, centre.x - size.x / 2, centre.x + size.x / 2),
           clamp(point.y, centre.y - size.y / 2, centre.y + size.y / 2),
@@ -183,88 +159,67 @@ V3 ClosestOnBox(V3 centre, V3 size, V3 point) {
 }
 
 // Euler degrees (the engine's z, then x, then y order) that turn the up axis onto `dir`.
-V3 UpTo(V3 dir) {
-  const V3 d = dir * (1.0f / dir.Length());
+Vector3 UpTo(Vector3 dir) {
+  const Vector3 d = dir * (1.0f / dir.Magnitude());
   const float pitch = std::acos(std::max(-1.0f, std::min(1.0f, d.y)));
   const float yaw = std::fabs(std::sin(pitch)) < 1e-5f ? 0.0f : std::atan2(d.x, d.z);
   return {pitch * 180.0f / kPi, yaw * 180.0f / kPi, 0};
 }
 
 // The engine's Euler rotation applied to the up axis, to check UpTo.
-V3 RotateUp(V3 euler) {
+Vector3 RotateUp(Vector3 euler) {
   const float p = euler.x * kPi / 180.0f, y = euler.y * kPi / 180.0f;
   return {std::sin(y) * std::sin(p), std::cos(p), std::cos(y) * std::sin(p)};
 }
 
 // --- Materials --------------------------------------------------------------------------------
 
-struct MaterialSpec {
-  std::string name;
-  std::string shader;
-  std::array<float, 4> color;
-  std::string texture;  // "_BaseMap", optional
-  float smoothness = -1;
-};
-
 const std::vector<MaterialSpec> kMaterials = {
-    {"Body", "Lit", {1, 1, 1, 1}, "", 0.3f},
-    {"Face", "Unlit", {1, 1, 1, 1}, "Textures/Enemy/FaceNormal0", -1},
-    {"String", "Unlit", {0.92f, 0.92f, 0.9f, 1}, "", -1},
-    {"Balloon_Red", "Lit", {0.93f, 0.18f, 0.2f, 1}, "", 0.85f},
-    {"Balloon_Yellow", "Lit", {0.98f, 0.83f, 0.16f, 1}, "", 0.85f},
-    {"Balloon_Blue", "Lit", {0.2f, 0.5f, 0.95f, 1}, "", 0.85f},
-    {"Balloon_Green", "Lit", {0.3f, 0.8f, 0.3f, 1}, "", 0.85f},
-    {"Balloon_Pink", "Lit", {0.96f, 0.45f, 0.75f, 1}, "", 0.85f},
-    {"Balloon_Orange", "Lit", {0.98f, 0.55f, 0.15f, 1}, "", 0.85f},
-    {"Balloon_Purple", "Lit", {0.6f, 0.35f, 0.9f, 1}, "", 0.85f},
-    {"Watermelon", "Lit", {0.2f, 0.62f, 0.25f, 1}, "", 0.4f},
-    {"Flower", "Lit", {1, 1, 1, 1}, "", 0.3f},
-    {"HatBlack", "Lit", {0.1f, 0.1f, 0.12f, 1}, "", 0.5f},
-    {"CapBlue", "Lit", {0.15f, 0.3f, 0.75f, 1}, "", 0.3f},
-    {"PharaohGold", "Lit", {0.95f, 0.75f, 0.2f, 1}, "", 0.9f},
-    {"Ears", "Lit", {1, 1, 1, 1}, "", 0.2f},
-    {"Mask", "Lit", {1, 1, 1, 1}, "", 0.6f},
+    {"Materials/Enemy/Body", "Lit", {1, 1, 1, 1}, 0.3f},
+    {"Materials/Enemy/Face", "Unlit", {1, 1, 1, 1}, -1, {}, "Textures/Enemy/FaceNormal0"},
+    {"Materials/Enemy/String", "Unlit", {0.92f, 0.92f, 0.9f, 1}},
+    {"Materials/Enemy/Balloon_Red", "Lit", {0.93f, 0.18f, 0.2f, 1}, 0.85f},
+    {"Materials/Enemy/Balloon_Yellow", "Lit", {0.98f, 0.83f, 0.16f, 1}, 0.85f},
+    {"Materials/Enemy/Balloon_Blue", "Lit", {0.2f, 0.5f, 0.95f, 1}, 0.85f},
+    {"Materials/Enemy/Balloon_Green", "Lit", {0.3f, 0.8f, 0.3f, 1}, 0.85f},
+    {"Materials/Enemy/Balloon_Pink", "Lit", {0.96f, 0.45f, 0.75f, 1}, 0.85f},
+    {"Materials/Enemy/Balloon_Orange", "Lit", {0.98f, 0.55f, 0.15f, 1}, 0.85f},
+    {"Materials/Enemy/Balloon_Purple", "Lit", {0.6f, 0.35f, 0.9f, 1}, 0.85f},
+    {"Materials/Enemy/Watermelon", "Lit", {0.2f, 0.62f, 0.25f, 1}, 0.4f},
+    {"Materials/Enemy/Flower", "Lit", {1, 1, 1, 1}, 0.3f},
+    {"Materials/Enemy/HatBlack", "Lit", {0.1f, 0.1f, 0.12f, 1}, 0.5f},
+    {"Materials/Enemy/CapBlue", "Lit", {0.15f, 0.3f, 0.75f, 1}, 0.3f},
+    {"Materials/Enemy/PharaohGold", "Lit", {0.95f, 0.75f, 0.2f, 1}, 0.9f},
+    {"Materials/Enemy/Ears", "Lit", {1, 1, 1, 1}, 0.2f},
+    {"Materials/Enemy/Mask", "Lit", {1, 1, 1, 1}, 0.6f},
 };
 const char* const kBalloonMaterials[] = {"Balloon_Red",  "Balloon_Yellow", "Balloon_Blue",  "Balloon_Green",
                                          "Balloon_Pink", "Balloon_Orange", "Balloon_Purple"};
 
 std::string Mat(const std::string& name) { return "Materials/Enemy/" + name; }
 
-Json MaterialJson(const MaterialSpec& m) {
-  Json j{{"type", "Material"}, {"shader", m.shader}};
-  j["colors"] = Json{{"_BaseColor", Json::array({m.color[0], m.color[1], m.color[2], m.color[3]})}};
-  if (m.smoothness >= 0) j["floats"] = Json{{"_Smoothness", m.smoothness}};
-  if (!m.texture.empty()) j["textures"] = Json{{"_BaseMap", m.texture}};
-  return j;
-}
-
 // --- Objects ----------------------------------------------------------------------------------
-
-Json Object(const std::string& name, V3 position, const std::string& tag = "") {
-  Json o{{"name", name}};
-  if (!tag.empty()) o["tag"] = tag;
-  o["position"] = Arr(position);
-  o["components"] = Json::array();
-  o["children"] = Json::array();
-  return o;
-}
-
-void AddMesh(Json& o, const std::string& shape, V3 size, const std::string& material) {
-  o["components"].push_back(Json{{"type", "MeshFilter"}, {"shape", shape}, {"size", Arr(size)}});
-  o["components"].push_back(Json{{"type", "MeshRenderer"}, {"materials", Json::array({Mat(material)})}});
-}
-
-Json Visual(const std::string& name, V3 position, const std::string& shape, V3 size, const std::string& material) {
-  Json o = Object(name, position);
-  AddMesh(o, shape, size, material);
-  o.erase("children");
-  return o;
-}
 
 Json Drive(float spring, float damper) { return Json{{"positionSpring", spring}, {"positionDamper", damper}}; }
 Json Limit(float degrees) { return Json{{"limit", degrees}}; }
 
-Json PartJoint(const std::string& connectedPath, V3 anchor, const JointSpec& j) {
+// `joint` turning within `swing` degrees each way on every axis, drawn back to its pose by a drive.
+Json Swinging(Json joint, float swing, float spring, float damper) {
+  joint["angularXMotion"] = "Limited";
+  joint["angularYMotion"] = "Limited";
+  joint["angularZMotion"] = "Limited";
+  joint["lowAngularXLimit"] = Limit(-swing);
+  joint["highAngularXLimit"] = Limit(swing);
+  joint["angularYLimit"] = Limit(swing);
+  joint["angularZLimit"] = Limit(swing);
+  joint["rotationDriveMode"] = "Slerp";
+  joint["slerpDrive"] = Drive(spring, damper);
+  return joint;
+}
+
+// A limb's joint. Its angular motions are written z first: the chained assignment sets the right-most
+// key first, and the committed figures have that order.
+Json PartJoint(const std::string& connectedPath, Vector3 anchor, const JointSpec& j) {
   Json c{{"type", "ConfigurableJoint"}, {"connectedBody", Ref(connectedPath)}, {"anchor", Arr(anchor)},
          {"xMotion", "Locked"}, {"yMotion", "Locked"}, {"zMotion", "Locked"}};
   if (j.locked) {
@@ -320,22 +275,22 @@ class FigureBuilder {
     return PathOf(part == "Body" ? "Spine" : part) + "/Balloon_" + part;
   }
 
-  V3 BalloonCentre(const PartSpec& p) const { return p.centre + *p.balloonOffset; }
+  Vector3 BalloonCentre(const PartSpec& p) const { return p.centre + *p.balloonOffset; }
 
   // Balloons must not start inside each other or inside the figure.
   void Check() {
-    std::vector<std::pair<std::string, V3>> balloons;
+    std::vector<std::pair<std::string, Vector3>> balloons;
     for (const PartSpec& p : _parts)
       if (p.balloonOffset) balloons.emplace_back(BalloonPartOf(p), BalloonCentre(p));
     for (size_t i = 0; i < balloons.size(); ++i) {
       for (size_t k = i + 1; k < balloons.size(); ++k) {
-        const float d = (balloons[i].second - balloons[k].second).Length();
+        const float d = (balloons[i].second - balloons[k].second).Magnitude();
         if (d < kBalloonSpacing)
           _problems.push_back(_spec.name + ": balloons " + balloons[i].first + " and " + balloons[k].first +
                               " are " + std::to_string(d) + " apart");
       }
       for (const PartSpec& p : _parts) {
-        const float d = (balloons[i].second - ClosestOnBox(p.centre, p.size, balloons[i].second)).Length();
+        const float d = (balloons[i].second - ClosestOnBox(p.centre, p.size, balloons[i].second)).Magnitude();
         if (d < kBalloonClearance)
           _problems.push_back(_spec.name + ": balloon " + balloons[i].first + " is " + std::to_string(d) +
                               " from part " + p.name);
@@ -364,7 +319,7 @@ class FigureBuilder {
     return e;
   }
 
-  Json PartObject(const PartSpec& p, V3 parentCentre) {
+  Json PartObject(const PartSpec& p, Vector3 parentCentre) {
     Json o = Object(p.name, p.centre - parentCentre, "EnemyPart");
     const bool spine = p.parent.empty();
     o["components"].push_back(Json{{"type", "Rigidbody"},
@@ -375,25 +330,17 @@ class FigureBuilder {
     o["components"].push_back(Json{{"type", "BoxCollider"}, {"size", Arr(p.size)}});
     if (spine) {
       // Held at its height, free across the ground, kept upright with some give.
-      o["components"].push_back(Json{{"type", "ConfigurableJoint"},
-                                     {"connectedBody", nullptr},
-                                     {"configuredInWorldSpace", true},
-                                     {"xMotion", "Free"},
-                                     {"yMotion", "Locked"},
-                                     {"zMotion", "Free"},
-                                     {"angularXMotion", "Limited"},
-                                     {"angularYMotion", "Limited"},
-                                     {"angularZMotion", "Limited"},
-                                     {"lowAngularXLimit", Limit(-12)},
-                                     {"highAngularXLimit", Limit(12)},
-                                     {"angularYLimit", Limit(12)},
-                                     {"angularZLimit", Limit(12)},
-                                     {"rotationDriveMode", "Slerp"},
-                                     {"slerpDrive", Drive(80, 10)}});
+      o["components"].push_back(Swinging(Json{{"type", "ConfigurableJoint"},
+                                              {"connectedBody", nullptr},
+                                              {"configuredInWorldSpace", true},
+                                              {"xMotion", "Free"},
+                                              {"yMotion", "Locked"},
+                                              {"zMotion", "Free"}},
+                                         12, 80, 10));
     } else {
       o["components"].push_back(PartJoint(PathOf(p.parent), p.pivot - p.centre, p.joint));
     }
-    o["children"].push_back(Visual("Cube" + p.name, {0, 0, 0}, "Box", p.size, "Body"));
+    o["children"].push_back(Visual("Cube" + p.name, {0, 0, 0}, "Box", p.size, Mat("Body")));
     if (spine) {
       Json helper = Object("Helper", {0, 0.1f, 0}, "EnemyPart");
       helper.erase("children");
@@ -412,17 +359,17 @@ class FigureBuilder {
 
   void AddHeads(Json& head, const PartSpec& p) {
     const float h = p.size.y / 2;
-    Json face = Visual("Face", {0, 0.02f, h + 0.005f}, "Quad", {0.36f, 0.36f, 1}, "Face");
+    Json face = Visual("Face", {0, 0.02f, h + 0.005f}, "Quad", {0.36f, 0.36f, 1}, Mat("Face"));
     face["rotation"] = Arr({0, 180, 0});
     head["children"].push_back(std::move(face));
     if (_spec.phase2) {
       Json controller = Object("HeadController", {0, 0, 0});
       Json heads = Json::array(), meshes = Json::array();
       const char* shapes[] = {"Sphere", "Box", "Capsule"};
-      const V3 sizes[] = {{0.54f, 0.5f, 0.54f}, {0.5f, 0.5f, 0.5f}, {0.48f, 0.62f, 0.48f}};
+      const Vector3 sizes[] = {{0.54f, 0.5f, 0.54f}, {0.5f, 0.5f, 0.5f}, {0.48f, 0.62f, 0.48f}};
       for (int i = 0; i < 3; ++i) {
         const std::string name = "NewHead" + std::to_string(i);
-        Json mask = Visual(name, {0, 0.05f, -0.03f}, shapes[i], sizes[i], "Mask");
+        Json mask = Visual(name, {0, 0.05f, -0.03f}, shapes[i], sizes[i], Mat("Mask"));
         controller["children"].push_back(std::move(mask));
         heads.push_back(Ref(HeadPath() + "/HeadController/" + name));
         meshes.push_back(Ref(HeadPath() + "/HeadController/" + name));
@@ -437,61 +384,53 @@ class FigureBuilder {
       return;
     }
     // The six heads, in HeadType order; Init shows one.
-    head["children"].push_back(Visual("dua_hau", {0, h - 0.02f, 0}, "Sphere", {0.5f, 0.3f, 0.5f}, "Watermelon"));
-    Json flower = Visual("Hoa", {0, h + 0.06f, 0}, "Sphere", {0.16f, 0.16f, 0.16f}, "Flower");
+    head["children"].push_back(Visual("dua_hau", {0, h - 0.02f, 0}, "Sphere", {0.5f, 0.3f, 0.5f}, Mat("Watermelon")));
+    Json flower = Visual("Hoa", {0, h + 0.06f, 0}, "Sphere", {0.16f, 0.16f, 0.16f}, Mat("Flower"));
     flower["children"] = Json::array();
     for (int i = 0; i < 5; ++i) {
       const float a = 2 * kPi * static_cast<float>(i) / 5;
       flower["children"].push_back(Visual("Hoa_Petal" + std::to_string(i), {0.12f * std::cos(a), 0, 0.12f * std::sin(a)},
-                                          "Sphere", {0.13f, 0.06f, 0.13f}, "Flower"));
+                                          "Sphere", {0.13f, 0.06f, 0.13f}, Mat("Flower")));
     }
     head["children"].push_back(std::move(flower));
-    Json hat = Visual("mu_01", {0, h + 0.015f, 0}, "Cylinder", {0.56f, 0.03f, 0.56f}, "HatBlack");
-    hat["children"] = Json::array({Visual("mu_01_Crown", {0, 0.16f, 0}, "Cylinder", {0.34f, 0.3f, 0.34f}, "HatBlack")});
+    Json hat = Visual("mu_01", {0, h + 0.015f, 0}, "Cylinder", {0.56f, 0.03f, 0.56f}, Mat("HatBlack"));
+    hat["children"] = Json::array({Visual("mu_01_Crown", {0, 0.16f, 0}, "Cylinder", {0.34f, 0.3f, 0.34f}, Mat("HatBlack"))});
     head["children"].push_back(std::move(hat));
-    Json cap = Visual("mu_02", {0, h - 0.01f, 0}, "Sphere", {0.48f, 0.24f, 0.48f}, "CapBlue");
-    cap["children"] = Json::array({Visual("mu_02_Brim", {0, -0.04f, 0.3f}, "Box", {0.3f, 0.03f, 0.2f}, "CapBlue")});
+    Json cap = Visual("mu_02", {0, h - 0.01f, 0}, "Sphere", {0.48f, 0.24f, 0.48f}, Mat("CapBlue"));
+    cap["children"] = Json::array({Visual("mu_02_Brim", {0, -0.04f, 0.3f}, "Box", {0.3f, 0.03f, 0.2f}, Mat("CapBlue"))});
     head["children"].push_back(std::move(cap));
-    Json pharaoh = Visual("pharaon", {0, h + 0.02f, -0.02f}, "Box", {0.5f, 0.16f, 0.5f}, "PharaohGold");
-    pharaoh["children"] = Json::array({Visual("pharaon_FlapL", {-0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, "PharaohGold"),
-                                       Visual("pharaon_FlapR", {0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, "PharaohGold")});
+    Json pharaoh = Visual("pharaon", {0, h + 0.02f, -0.02f}, "Box", {0.5f, 0.16f, 0.5f}, Mat("PharaohGold"));
+    pharaoh["children"] = Json::array({Visual("pharaon_FlapL", {-0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, Mat("PharaohGold")),
+                                       Visual("pharaon_FlapR", {0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, Mat("PharaohGold"))});
     head["children"].push_back(std::move(pharaoh));
-    Json ears = Visual("tai_tho", {0, h + 0.02f, 0}, "Box", {0.3f, 0.04f, 0.24f}, "Ears");
-    ears["children"] = Json::array({Visual("tai_tho_EarL", {-0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, "Ears"),
-                                    Visual("tai_tho_EarR", {0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, "Ears")});
+    Json ears = Visual("tai_tho", {0, h + 0.02f, 0}, "Box", {0.3f, 0.04f, 0.24f}, Mat("Ears"));
+    ears["children"] = Json::array({Visual("tai_tho_EarL", {-0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, Mat("Ears")),
+                                    Visual("tai_tho_EarR", {0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, Mat("Ears"))});
     head["children"].push_back(std::move(ears));
   }
 
   Json BalloonObject(const PartSpec& p) {
     const std::string part = BalloonPartOf(p);
     const std::string path = BalloonPath(part);
-    const V3 centre = BalloonCentre(p);
-    const V3 tie = ClosestOnBox(p.centre, p.size, centre);
-    const V3 bottom = centre + V3{0, -kBalloonRadius * kBalloonStretch, 0};
-    const V3 string = tie - bottom;
+    const Vector3 centre = BalloonCentre(p);
+    const Vector3 tie = ClosestOnBox(p.centre, p.size, centre);
+    const Vector3 bottom = centre + Vector3{0, -kBalloonRadius * kBalloonStretch, 0};
+    const Vector3 string = tie - bottom;
 
     Json b = Object("Balloon_" + part, centre - p.centre, "EnemyPart");
     AddMesh(b, "Sphere", {2 * kBalloonRadius, 2 * kBalloonRadius * kBalloonStretch, 2 * kBalloonRadius},
-            kBalloonMaterials[_balloonCount++ % std::size(kBalloonMaterials)]);
+            Mat(kBalloonMaterials[_balloonCount++ % std::size(kBalloonMaterials)]));
     b["components"].push_back(Json{{"type", "SphereCollider"}, {"radius", kBalloonColliderRadius}});
     b["components"].push_back(
         Json{{"type", "Rigidbody"}, {"mass", 0.08f}, {"drag", 1.0f}, {"angularDrag", 1.0f}, {"useGravity", false}});
     // Tied at the string's end: it pivots about the tie point and settles back upright.
-    b["components"].push_back(Json{{"type", "ConfigurableJoint"},
-                                   {"connectedBody", Ref(PathOf(p.name))},
-                                   {"anchor", Arr(tie - centre)},
-                                   {"xMotion", "Locked"},
-                                   {"yMotion", "Locked"},
-                                   {"zMotion", "Locked"},
-                                   {"angularXMotion", "Limited"},
-                                   {"angularYMotion", "Limited"},
-                                   {"angularZMotion", "Limited"},
-                                   {"lowAngularXLimit", Limit(-20)},
-                                   {"highAngularXLimit", Limit(20)},
-                                   {"angularYLimit", Limit(20)},
-                                   {"angularZLimit", Limit(20)},
-                                   {"rotationDriveMode", "Slerp"},
-                                   {"slerpDrive", Drive(0.5f, 0.1f)}});
+    b["components"].push_back(Swinging(Json{{"type", "ConfigurableJoint"},
+                                            {"connectedBody", Ref(PathOf(p.name))},
+                                            {"anchor", Arr(tie - centre)},
+                                            {"xMotion", "Locked"},
+                                            {"yMotion", "Locked"},
+                                            {"zMotion", "Locked"}},
+                                       20, 0.5f, 0.1f));
     const bool left = part == "TopLegL" || part == "MidLegL" || part == "FootL";
     const bool right = part == "TopLegR" || part == "MidLegR" || part == "FootR";
     b["components"].push_back(Json{{"type", "Balloon"},
@@ -501,10 +440,10 @@ class FigureBuilder {
                                    {"legBalloonLeft", left},
                                    {"legBalloonRight", right},
                                    {"BodyPart", part}});
-    Json s = Visual("String", (bottom + string * 0.5f) - centre, "Cylinder", {0.015f, string.Length(), 0.015f}, "String");
-    const V3 euler = UpTo(string);
-    const V3 check = RotateUp(euler) - string * (1.0f / string.Length());
-    if (check.Length() > 1e-3f) _problems.push_back(_spec.name + ": string of " + part + " points the wrong way");
+    Json s = Visual("String", (bottom + string * 0.5f) - centre, "Cylinder", {0.015f, string.Magnitude(), 0.015f}, Mat("String"));
+    const Vector3 euler = UpTo(string);
+    const Vector3 check = RotateUp(euler) - string * (1.0f / string.Magnitude());
+    if (check.Magnitude() > 1e-3f) _problems.push_back(_spec.name + ": string of " + part + " points the wrong way");
     s["rotation"] = Arr(euler);
     b["children"].push_back(std::move(s));
     return b;
@@ -520,156 +459,87 @@ class FigureBuilder {
 
 constexpr int kFaceSize = 32;
 
-struct Image {
-  std::vector<uint8_t> rgba = std::vector<uint8_t>(kFaceSize * kFaceSize * 4);
-  void Set(int x, int y, std::array<uint8_t, 4> c) {
-    if (x < 0 || y < 0 || x >= kFaceSize || y >= kFaceSize) return;
-    std::copy(c.begin(), c.end(), rgba.begin() + (y * kFaceSize + x) * 4);
-  }
-  void Fill(std::array<uint8_t, 4> c) {
-    for (int y = 0; y < kFaceSize; ++y)
-      for (int x = 0; x < kFaceSize; ++x) Set(x, y, c);
-  }
-  void Disc(float cx, float cy, float r, std::array<uint8_t, 4> c) {
-    for (int y = 0; y < kFaceSize; ++y)
-      for (int x = 0; x < kFaceSize; ++x)
-        if ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r) Set(x, y, c);
-  }
-  void Line(float x0, float y0, float x1, float y1, float width, std::array<uint8_t, 4> c) {
-    const int steps = 64;
-    for (int i = 0; i <= steps; ++i) {
-      const float t = static_cast<float>(i) / steps;
-      Disc(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, c);
-    }
-  }
-  // An arc of the circle around (cx, cy) from angle a0 to a1 (radians, y down).
-  void Arc(float cx, float cy, float r, float a0, float a1, float width, std::array<uint8_t, 4> c) {
-    const int steps = 48;
-    for (int i = 0; i <= steps; ++i) {
-      const float a = a0 + (a1 - a0) * static_cast<float>(i) / steps;
-      Disc(cx + r * std::cos(a), cy + r * std::sin(a), width / 2, c);
-    }
-  }
-};
+// Faces are pixel art: hard-edged discs, strokes and arcs.
+void Disc(Image& im, float cx, float cy, float r, Color c) {
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x)
+      if ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy) <= r * r) im.Set(x, y, c);
+}
 
-const std::array<uint8_t, 4> kSkin{250, 224, 190, 255};
-const std::array<uint8_t, 4> kInk{30, 24, 28, 255};
-const std::array<uint8_t, 4> kWhite{255, 255, 255, 255};
-const std::array<uint8_t, 4> kMouth{170, 40, 50, 255};
+void Line(Image& im, float x0, float y0, float x1, float y1, float width, Color c) {
+  const int steps = 64;
+  for (int i = 0; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / steps;
+    Disc(im, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, c);
+  }
+}
+
+// An arc of the circle around (cx, cy) from angle a0 to a1 (radians, y down).
+void Arc(Image& im, float cx, float cy, float r, float a0, float a1, float width, Color c) {
+  const int steps = 48;
+  for (int i = 0; i <= steps; ++i) {
+    const float a = a0 + (a1 - a0) * static_cast<float>(i) / steps;
+    Disc(im, cx + r * std::cos(a), cy + r * std::sin(a), width / 2, c);
+  }
+}
+
+const Color kSkin = Bytes(250, 224, 190);
+const Color kInk = Bytes(30, 24, 28);
+const Color kWhite = Bytes(255, 255, 255);
+const Color kMouth = Bytes(170, 40, 50);
 
 using FaceDraw = std::function<void(Image&)>;
 
 const std::vector<std::pair<std::string, FaceDraw>> kFaces = {
     {"FaceNormal0",  // smile
      [](Image& im) {
-       im.Disc(10, 12, 2.5f, kInk);
-       im.Disc(22, 12, 2.5f, kInk);
-       im.Arc(16, 16, 7, 0.35f, kPi - 0.35f, 2, kInk);
+       Disc(im, 10, 12, 2.5f, kInk);
+       Disc(im, 22, 12, 2.5f, kInk);
+       Arc(im, 16, 16, 7, 0.35f, kPi - 0.35f, 2, kInk);
      }},
     {"FaceNormal1",  // angry
      [](Image& im) {
-       im.Line(6, 8, 13, 11, 2, kInk);
-       im.Line(26, 8, 19, 11, 2, kInk);
-       im.Disc(10, 14, 2, kInk);
-       im.Disc(22, 14, 2, kInk);
-       im.Arc(16, 28, 6, kPi + 0.5f, 2 * kPi - 0.5f, 2, kInk);
+       Line(im, 6, 8, 13, 11, 2, kInk);
+       Line(im, 26, 8, 19, 11, 2, kInk);
+       Disc(im, 10, 14, 2, kInk);
+       Disc(im, 22, 14, 2, kInk);
+       Arc(im, 16, 28, 6, kPi + 0.5f, 2 * kPi - 0.5f, 2, kInk);
      }},
     {"FaceNormal2",  // surprised
      [](Image& im) {
-       im.Disc(10, 12, 3.5f, kWhite);
-       im.Disc(22, 12, 3.5f, kWhite);
-       im.Disc(10, 12, 1.8f, kInk);
-       im.Disc(22, 12, 1.8f, kInk);
-       im.Disc(16, 23, 3.5f, kMouth);
+       Disc(im, 10, 12, 3.5f, kWhite);
+       Disc(im, 22, 12, 3.5f, kWhite);
+       Disc(im, 10, 12, 1.8f, kInk);
+       Disc(im, 22, 12, 1.8f, kInk);
+       Disc(im, 16, 23, 3.5f, kMouth);
      }},
     {"FaceNormal3",  // grin
      [](Image& im) {
-       im.Line(7, 12, 13, 12, 2, kInk);
-       im.Line(19, 12, 25, 12, 2, kInk);
-       im.Disc(16, 20, 6, kMouth);
+       Line(im, 7, 12, 13, 12, 2, kInk);
+       Line(im, 19, 12, 25, 12, 2, kInk);
+       Disc(im, 16, 20, 6, kMouth);
        for (int y = 14; y < 20; ++y)
          for (int x = 0; x < kFaceSize; ++x) im.Set(x, y, kSkin);
-       im.Line(11, 20, 21, 20, 1.5f, kWhite);
+       Line(im, 11, 20, 21, 20, 1.5f, kWhite);
      }},
     {"FaceDead0",  // crossed eyes
      [](Image& im) {
        for (float cx : {10.0f, 22.0f}) {
-         im.Line(cx - 3, 9, cx + 3, 15, 2, kInk);
-         im.Line(cx + 3, 9, cx - 3, 15, 2, kInk);
+         Line(im, cx - 3, 9, cx + 3, 15, 2, kInk);
+         Line(im, cx + 3, 9, cx - 3, 15, 2, kInk);
        }
-       im.Line(11, 23, 21, 23, 2, kInk);
+       Line(im, 11, 23, 21, 23, 2, kInk);
      }},
     {"FaceDead1",  // dizzy
      [](Image& im) {
        for (float cx : {10.0f, 22.0f}) {
-         im.Arc(cx, 12, 3.5f, 0, 1.6f * kPi, 1.5f, kInk);
-         im.Arc(cx, 12, 1.5f, 0, 1.6f * kPi, 1.2f, kInk);
+         Arc(im, cx, 12, 3.5f, 0, 1.6f * kPi, 1.5f, kInk);
+         Arc(im, cx, 12, 1.5f, 0, 1.6f * kPi, 1.2f, kInk);
        }
-       im.Arc(16, 27, 5, kPi + 0.6f, 2 * kPi - 0.6f, 2, kInk);
-       im.Disc(19, 24, 1.5f, kMouth);
+       Arc(im, 16, 27, 5, kPi + 0.6f, 2 * kPi - 0.6f, 2, kInk);
+       Disc(im, 19, 24, 1.5f, kMouth);
      }},
 };
-
-// --- Output -----------------------------------------------------------------------------------
-
-// Floats arrive as single precision: print them with four decimals at most.
-void RoundNumbers(Json& j) {
-  if (j.is_number_float()) {
-    j = std::round(j.get<double>() * 10000.0) / 10000.0;
-  } else if (j.is_structured()) {
-    for (auto& v : j) RoundNumbers(v);
-  }
-}
-
-bool IsFlat(const Json& j) {
-  if (j.is_array()) return std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_primitive(); });
-  if (j.is_object()) return j.size() <= 2 && std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_primitive(); });
-  return true;
-}
-
-// Indented, with short arrays and small objects ({"ref": ...}, limits, drives) on one line.
-void Pretty(const Json& j, int indent, std::string& out) {
-  if (IsFlat(j)) {
-    out += j.dump();
-    return;
-  }
-  const std::string pad(static_cast<size_t>(indent + 1), ' ');
-  const bool object = j.is_object();
-  out += object ? "{\n" : "[\n";
-  size_t i = 0;
-  for (auto it = j.begin(); it != j.end(); ++it, ++i) {
-    out += pad;
-    if (object) out += Json(it.key()).dump() + ": ";
-    Pretty(it.value(), indent + 1, out);
-    out += i + 1 < j.size() ? ",\n" : "\n";
-  }
-  out += std::string(static_cast<size_t>(indent), ' ') + (object ? "}" : "]");
-}
-
-bool WriteJson(const fs::path& file, Json j) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  RoundNumbers(j);
-  std::string text;
-  Pretty(j, 0, text);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text << "\n";
-  if (!out) {
-    std::fprintf(stderr, "drumlin-enemygen: cannot write %s\n", file.string().c_str());
-    return false;
-  }
-  return true;
-}
-
-bool WritePng(const fs::path& file, const Image& im) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (!stbi_write_png(file.string().c_str(), kFaceSize, kFaceSize, 4, im.rgba.data(), kFaceSize * 4)) {
-    std::fprintf(stderr, "drumlin-enemygen: cannot write %s\n", file.string().c_str());
-    return false;
-  }
-  return true;
-}
 
 std::vector<FigureSpec> Figures() {
   std::vector<std::string> all(std::begin(kBodyParts), std::end(kBodyParts));
@@ -690,40 +560,31 @@ std::vector<FigureSpec> Figures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: drumlin-enemygen RESOURCES_DIR\n");
-    return 2;
-  }
-  const fs::path out = argv[1];
-  bool ok = true;
-  std::vector<std::string> problems;
-
-  for (const FigureSpec& f : Figures()) {
-    FigureBuilder builder(f);
-    Built built = builder.Build();
-    problems.insert(problems.end(), built.problems.begin(), built.problems.end());
-    ok &= WriteJson(out / "Enemies" / (f.name + ".json"), Json{{"type", "Template"}, {"root", built.root}});
-  }
-  if (!problems.empty()) {
-    for (const auto& p : problems) std::fprintf(stderr, "drumlin-enemygen: %s\n", p.c_str());
-    return 1;
-  }
-
-  Json colors = Json::array();
-  for (auto c : std::vector<std::array<float, 3>>{{0.95f, 0.35f, 0.3f}, {0.3f, 0.6f, 0.95f}, {0.4f, 0.8f, 0.4f},
-                                                  {0.95f, 0.8f, 0.25f}, {0.75f, 0.45f, 0.9f}, {0.95f, 0.55f, 0.75f},
-                                                  {0.3f, 0.8f, 0.8f}, {0.9f, 0.6f, 0.3f}})
-    colors.push_back(Json::array({c[0], c[1], c[2]}));
-  Json normal = Json::array(), dead = Json::array();
-  for (const auto& [name, draw] : kFaces) {
-    Image im;
-    im.Fill(kSkin);
-    draw(im);
-    ok &= WritePng(out / "Textures" / "Enemy" / (name + ".png"), im);
-    (name.rfind("FaceDead", 0) == 0 ? dead : normal).push_back("Textures/Enemy/" + name);
-  }
-  ok &= WriteJson(out / "Enemies" / "EnemyData.json",
-                  Json{{"type", "EnemyData"}, {"_colors", colors}, {"DeadFacesList", dead}, {"NormalFacesList", normal}});
-  for (const MaterialSpec& m : kMaterials) ok &= WriteJson(out / "Materials" / "Enemy" / (m.name + ".json"), MaterialJson(m));
-  return ok ? 0 : 1;
+  const Tool tool{"drumlin-enemygen", "RESOURCES_DIR",
+                  "Writes the enemy figures (Enemies/), their materials (Materials/Enemy/) and faces\n"
+                  "(Textures/Enemy/) under RESOURCES_DIR."};
+  return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
+    for (const FigureSpec& f : Figures()) {
+      FigureBuilder builder(f);
+      Built built = builder.Build();
+      for (std::string& p : built.problems) out.Problem(std::move(p));
+      out.Add("Enemies/" + f.name + ".json",
+              JsonText(Json{{"type", "Template"}, {"root", built.root}}, JsonStyle::Tight));
+    }
+    Json colors = Json::array();
+    for (auto c : std::vector<std::array<float, 3>>{{0.95f, 0.35f, 0.3f}, {0.3f, 0.6f, 0.95f}, {0.4f, 0.8f, 0.4f},
+                                                    {0.95f, 0.8f, 0.25f}, {0.75f, 0.45f, 0.9f}, {0.95f, 0.55f, 0.75f},
+                                                    {0.3f, 0.8f, 0.8f}, {0.9f, 0.6f, 0.3f}})
+      colors.push_back(Json::array({c[0], c[1], c[2]}));
+    Json normal = Json::array(), dead = Json::array();
+    for (const auto& [name, draw] : kFaces) {
+      Image im(kFaceSize, kFaceSize, kSkin);
+      draw(im);
+      out.Add("Textures/Enemy/" + name + ".png", PngBytes(im));
+      (name.rfind("FaceDead", 0) == 0 ? dead : normal).push_back("Textures/Enemy/" + name);
+    }
+    const Json data{{"type", "EnemyData"}, {"_colors", colors}, {"DeadFacesList", dead}, {"NormalFacesList", normal}};
+    out.Add("Enemies/EnemyData.json", JsonText(data, JsonStyle::Tight));
+    for (const MaterialSpec& m : kMaterials) out.Add(m.path + ".json", JsonText(MaterialJson(m), JsonStyle::Tight));
+  });
 }

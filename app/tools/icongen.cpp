@@ -1,86 +1,32 @@
 // drumlin-icongen: draws the weapon shop's pictures as PNG files.
 //
-//   drumlin-icongen [RESOURCES_DIR]
+//   drumlin-icongen RESOURCES_DIR [OUT_DIR]
 //
+// Reads the guns from RESOURCES_DIR and writes under OUT_DIR (RESOURCES_DIR when not given).
 // For every gun of Guns/GunData.json it renders the gun's mesh from the side, lit and outlined, into
 // Textures/Guns/<NAME>.png, and its dark silhouette into Textures/Guns/<NAME>_black.png. It also draws
 // the button cards, the lock overlay, the badge and the shop's two buttons under Textures/Guns/Frames/.
 // Everything is computed here from the meshes and fixed shapes, so a second run writes the same files.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/tools/lib/Image.h"
+#include "app/tools/lib/Json.h"
+#include "app/tools/lib/Tool.h"
 #include "engine/math/Math.h"
 #include "engine/render/Mesh.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO_UNUSED
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
-
-namespace fs = std::filesystem;
+using namespace tools;
 using engine::Quaternion;
 using engine::Vector3;
-using Json = nlohmann::json;
 
 namespace {
-
-struct Rgba {
-  float r = 0, g = 0, b = 0, a = 0;
-};
-
-Rgba Hex(uint32_t rgb, float a = 1) {
-  return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, a};
-}
-Rgba Mix(Rgba x, Rgba y, float t) {
-  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
-}
-// `top` drawn over `under`, straight (not premultiplied) alpha.
-Rgba Over(Rgba top, Rgba under) {
-  const float a = top.a + under.a * (1 - top.a);
-  if (a <= 0) return {};
-  auto ch = [&](float t, float u) { return (t * top.a + u * under.a * (1 - top.a)) / a; };
-  return {ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b), a};
-}
-
-class Image {
- public:
-  Image(int w, int h) : width(w), height(h), px(static_cast<size_t>(w * h)) {}
-  Rgba& at(int x, int y) { return px[static_cast<size_t>(y * width + x)]; }
-  Rgba at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return {};
-    return px[static_cast<size_t>(y * width + x)];
-  }
-  // Top row first, as PNG stores it.
-  void Save(const fs::path& file) const {
-    std::vector<uint8_t> bytes(px.size() * 4);
-    auto q = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    for (size_t i = 0; i < px.size(); ++i) {
-      bytes[i * 4 + 0] = q(px[i].r);
-      bytes[i * 4 + 1] = q(px[i].g);
-      bytes[i * 4 + 2] = q(px[i].b);
-      bytes[i * 4 + 3] = q(px[i].a);
-    }
-    if (!stbi_write_png(file.string().c_str(), width, height, 4, bytes.data(), width * 4))
-      throw std::runtime_error("cannot write " + file.string());
-  }
-  int width, height;
-  std::vector<Rgba> px;
-};
 
 // ---------------------------------------------------------------------------------------------------
 // Guns
@@ -91,14 +37,18 @@ constexpr int kSuper = 4;  // samples per pixel along each axis
 const Quaternion kView = Quaternion::Euler(12, -28, 0);
 const Vector3 kLight = Vector3{-0.35f, 0.8f, -0.5f}.Normalized();
 
-Json ReadJson(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-  try {
-    return Json::parse(in);
-  } catch (const Json::exception& e) {
-    throw std::runtime_error(file.string() + ": " + e.what());
-  }
+struct Gun {
+  std::string name, mesh, material;
+};
+
+std::vector<Gun> Catalogue(const fs::path& file) {
+  return ReadJson(file, [](const Json& j) {
+    std::vector<Gun> guns;
+    for (const Json& gun : j.at("guns"))
+      guns.push_back({gun.at("gunName").get<std::string>(), gun.at("mesh").get<std::string>(),
+                      gun.at("gunColorMaterial").get<std::string>()});
+    return guns;
+  });
 }
 
 Vector3 ReadVec(const Json& j, Vector3 fallback) {
@@ -111,29 +61,32 @@ engine::MeshShape ShapeNamed(const std::string& name, const fs::path& file) {
   if (name == "Sphere") return engine::MeshShape::Sphere;
   if (name == "Capsule") return engine::MeshShape::Capsule;
   if (name == "Cylinder") return engine::MeshShape::Cylinder;
-  throw std::runtime_error(file.string() + ": shape \"" + name + "\" is not drawn in icons");
+  throw Error(file.string() + ": shape \"" + name + "\" is not drawn in icons");
 }
 
 engine::Mesh LoadMesh(const fs::path& file) {
-  const Json j = ReadJson(file);
-  std::vector<engine::MeshPart> parts;
-  for (const Json& p : j.at("parts")) {
-    engine::MeshPart part;
-    part.shape = ShapeNamed(p.at("shape").get<std::string>(), file);
-    part.size = ReadVec(p.value("size", Json()), Vector3::One());
-    part.position = ReadVec(p.value("position", Json()), Vector3::Zero());
-    part.rotation = Quaternion::Euler(ReadVec(p.value("rotation", Json()), Vector3::Zero()));
-    parts.push_back(part);
-  }
-  if (parts.empty()) throw std::runtime_error(file.string() + ": a mesh without parts");
+  std::vector<engine::MeshPart> parts = ReadJson(file, [&](const Json& j) {
+    std::vector<engine::MeshPart> out;
+    for (const Json& p : j.at("parts")) {
+      engine::MeshPart part;
+      part.shape = ShapeNamed(p.at("shape").get<std::string>(), file);
+      part.size = ReadVec(p.value("size", Json()), Vector3::One());
+      part.position = ReadVec(p.value("position", Json()), Vector3::Zero());
+      part.rotation = Quaternion::Euler(ReadVec(p.value("rotation", Json()), Vector3::Zero()));
+      out.push_back(part);
+    }
+    return out;
+  });
+  if (parts.empty()) throw Error(file.string() + ": a mesh without parts");
   return engine::Mesh(std::move(parts));
 }
 
-Rgba BaseColor(const fs::path& file) {
-  const Json j = ReadJson(file);
-  const Json c = j.value("colors", Json::object()).value("_BaseColor", Json());
-  if (!c.is_array() || c.size() < 3) return Hex(0x8a8f99);
-  Rgba base{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+Color BaseColor(const fs::path& file) {
+  Color base = ReadJson(file, [](const Json& j) {
+    const Json c = j.value("colors", Json::object()).value("_BaseColor", Json());
+    if (!c.is_array() || c.size() < 3) return Hex(0x8a8f99);
+    return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+  });
   // A near-black gun would read as its own silhouette on the card: lift it to gunmetal.
   const float luma = 0.3f * base.r + 0.59f * base.g + 0.11f * base.b;
   if (luma < 0.45f) base = Mix(base, Hex(0x8d99b3), std::min(1.0f, (0.45f - luma) / 0.25f));
@@ -141,7 +94,7 @@ Rgba BaseColor(const fs::path& file) {
 }
 
 // The lit gun on a transparent square: colour where it covers, alpha its coverage.
-Image RenderGun(const engine::Mesh& mesh, Rgba base) {
+Image RenderGun(const engine::Mesh& mesh, Color base) {
   const int n = kIcon * kSuper;
   std::vector<Vector3> pos, nrm;
   for (size_t i = 0; i < mesh.vertices().size(); ++i) {
@@ -196,7 +149,7 @@ Image RenderGun(const engine::Mesh& mesh, Rgba base) {
           // Soft bands read better at icon size than smooth shading.
           // A top-to-bottom fall-off keeps large flat faces from reading as a cut-out.
           const float lit = (0.42f + 0.62f * std::round(diffuse * 4.0f) / 4.0f) * (1.12f - 0.24f * py / n);
-          Rgba col{base.r * lit, base.g * lit, base.b * lit, 1};
+          Color col{base.r * lit, base.g * lit, base.b * lit, 1};
           col = Mix(col, Hex(0xffffff), std::min(0.55f, spec * 0.8f));
           big.at(x, y) = col;
         }
@@ -206,10 +159,10 @@ Image RenderGun(const engine::Mesh& mesh, Rgba base) {
   Image out(kIcon, kIcon);
   for (int y = 0; y < kIcon; ++y)
     for (int x = 0; x < kIcon; ++x) {
-      Rgba sum;
+      Color sum = kClear;
       for (int sy = 0; sy < kSuper; ++sy)
         for (int sx = 0; sx < kSuper; ++sx) {
-          const Rgba s = big.at(x * kSuper + sx, y * kSuper + sy);
+          const Color s = big.at(x * kSuper + sx, y * kSuper + sy);
           sum.r += s.r * s.a, sum.g += s.g * s.a, sum.b += s.b * s.a, sum.a += s.a;
         }
       if (sum.a > 0) out.at(x, y) = {sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / (kSuper * kSuper)};
@@ -219,9 +172,9 @@ Image RenderGun(const engine::Mesh& mesh, Rgba base) {
 
 // The largest alpha within `radius` pixels: the shape grown outwards.
 std::vector<float> Grow(const Image& img, int radius) {
-  std::vector<float> out(img.px.size());
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
+  std::vector<float> out(img.pixels().size());
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
       float best = 0;
       for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
@@ -230,7 +183,7 @@ std::vector<float> Grow(const Image& img, int radius) {
           const float edge = std::clamp(radius + 0.5f - dist, 0.0f, 1.0f);
           best = std::max(best, img.at(x + dx, y + dy).a * edge);
         }
-      out[static_cast<size_t>(y * img.width + x)] = best;
+      out[static_cast<size_t>(y * img.width() + x)] = best;
     }
   return out;
 }
@@ -238,17 +191,17 @@ std::vector<float> Grow(const Image& img, int radius) {
 // The gun with a dark outline and a soft drop shadow.
 Image ColourIcon(const Image& gun) {
   const std::vector<float> outline = Grow(gun, 5);
-  Image out(gun.width, gun.height);
-  for (int y = 0; y < gun.height; ++y)
-    for (int x = 0; x < gun.width; ++x) {
-      const size_t i = static_cast<size_t>(y * gun.width + x);
+  Image out(gun.width(), gun.height());
+  for (int y = 0; y < gun.height(); ++y)
+    for (int x = 0; x < gun.width(); ++x) {
+      const size_t i = static_cast<size_t>(y * gun.width() + x);
       const int sx = x - 4, sy = y - 6;
       const float shadow =
-          sx >= 0 && sy >= 0 ? outline[static_cast<size_t>(sy * gun.width + sx)] * 0.30f : 0.0f;
-      Rgba px = Hex(0x000000, shadow);
+          sx >= 0 && sy >= 0 ? outline[static_cast<size_t>(sy * gun.width() + sx)] * 0.30f : 0.0f;
+      Color px = Hex(0x000000, shadow);
       px = Over(Hex(0x171a2b, outline[i]), px);
-      px = Over(gun.px[i], px);
-      out.px[i] = px;
+      px = Over(gun.pixels()[i], px);
+      out.pixels()[i] = px;
     }
   return out;
 }
@@ -256,11 +209,11 @@ Image ColourIcon(const Image& gun) {
 // The gun's shape only, dark with a faint rim: a gun not yet in reach.
 Image DarkIcon(const Image& gun) {
   const std::vector<float> rim = Grow(gun, 4);
-  Image out(gun.width, gun.height);
-  for (size_t i = 0; i < gun.px.size(); ++i) {
-    Rgba px = Hex(0x6f7aa6, rim[i] * 0.85f);
-    px = Over(Hex(0x11142a, gun.px[i].a), px);
-    out.px[i] = px;
+  Image out(gun.width(), gun.height());
+  for (size_t i = 0; i < gun.pixels().size(); ++i) {
+    Color px = Hex(0x6f7aa6, rim[i] * 0.85f);
+    px = Over(Hex(0x11142a, gun.pixels()[i].a), px);
+    out.pixels()[i] = px;
   }
   return out;
 }
@@ -268,14 +221,7 @@ Image DarkIcon(const Image& gun) {
 // ---------------------------------------------------------------------------------------------------
 // Cards and buttons, drawn from signed distances so edges stay smooth.
 
-float RoundedBox(float x, float y, float hw, float hh, float r) {
-  const float qx = std::fabs(x) - hw + r, qy = std::fabs(y) - hh + r;
-  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-float Cover(float dist) { return std::clamp(0.5f - dist, 0.0f, 1.0f); }
-
-using Shade = std::function<Rgba(float x, float y, float dist)>;
+using Shade = std::function<Color(float x, float y, float dist)>;
 
 // Pixels centred on the image's middle, y up; `shade` gets the distance to the shape's edge.
 Image Draw(int w, int h, const std::function<float(float, float)>& shape, const Shade& shade) {
@@ -285,7 +231,7 @@ Image Draw(int w, int h, const std::function<float(float, float)>& shape, const 
       const float fx = x + 0.5f - w * 0.5f, fy = h * 0.5f - (y + 0.5f);
       const float d = shape(fx, fy);
       if (d > 1) continue;
-      Rgba c = shade(fx, fy, d);
+      Color c = shade(fx, fy, d);
       c.a *= Cover(d);
       img.at(x, y) = c;
     }
@@ -293,11 +239,11 @@ Image Draw(int w, int h, const std::function<float(float, float)>& shape, const 
 }
 
 void Stamp(Image& dst, const Image& src) {
-  for (size_t i = 0; i < dst.px.size(); ++i) dst.px[i] = Over(src.px[i], dst.px[i]);
+  for (size_t i = 0; i < dst.pixels().size(); ++i) dst.pixels()[i] = Over(src.pixels()[i], dst.pixels()[i]);
 }
 
 struct CardStyle {
-  Rgba top, bottom, border, innerEdge;
+  Color top, bottom, border, innerEdge;
   float borderWidth;
 };
 
@@ -306,10 +252,10 @@ Image Card(const CardStyle& s) {
   // Margin all round: the shop's grids overlap their rows a little.
   constexpr float kHalf = 112, kRadius = 32;
   return Draw(
-      kSize, kSize, [](float x, float y) { return RoundedBox(x, y, kHalf, kHalf, kRadius); },
+      kSize, kSize, [](float x, float y) { return RoundRect(x, y, kHalf, kHalf, kRadius); },
       [&](float, float y, float d) {
         const float t = (y + kHalf) / (2 * kHalf);
-        Rgba fill = Mix(s.bottom, s.top, t);
+        Color fill = Mix(s.bottom, s.top, t);
         // A glossy band across the upper half.
         if (y > 20) fill = Mix(fill, Hex(0xffffff, fill.a), 0.10f);
         const float inside = -d;
@@ -333,13 +279,13 @@ Image Padlock() {
                  },
                  [](float, float, float) { return Hex(0xd7dbe8); }));
   Stamp(img, Draw(
-                 256, 256, [](float x, float y) { return RoundedBox(x, y + 12, 46, 34, 10); },
+                 256, 256, [](float x, float y) { return RoundRect(x, y + 12, 46, 34, 10); },
                  [](float, float y, float d) { return d > -4 ? Hex(0xb07a10) : Mix(Hex(0xf0a920), Hex(0xffd45a), (y + 46) / 68); }));
   Stamp(img, Draw(
                  256, 256,
                  [](float x, float y) {
                    const float hole = std::sqrt(x * x + (y + 4) * (y + 4)) - 8;
-                   const float slot = RoundedBox(x, y + 20, 3.5f, 12, 3);
+                   const float slot = RoundRect(x, y + 20, 3.5f, 12, 3);
                    return std::min(hole, slot);
                  },
                  [](float, float, float) { return Hex(0x5a3a05); }));
@@ -348,7 +294,7 @@ Image Padlock() {
 
 Image LockOverlay() {
   Image img = Draw(
-      256, 256, [](float x, float y) { return RoundedBox(x, y, 112, 112, 32); },
+      256, 256, [](float x, float y) { return RoundRect(x, y, 112, 112, 32); },
       [](float, float, float d) { return -d < 6 ? Hex(0x59618c, 0.95f) : Hex(0x0b0e22, 0.62f); });
   Stamp(img, Padlock());
   return img;
@@ -367,10 +313,10 @@ Image Badge() {
       [](float, float y, float d) { return -d < 5 ? Hex(0x8a4b00) : Mix(Hex(0xffa800), Hex(0xffe26a), (y + 60) / 120); });
 }
 
-Image Pill(int w, int h, Rgba top, Rgba bottom, Rgba edge) {
+Image Pill(int w, int h, Color top, Color bottom, Color edge) {
   const float hw = w * 0.5f - 4, hh = h * 0.5f - 4;
   return Draw(
-      w, h, [&](float x, float y) { return RoundedBox(x, y, hw, hh, hh); },
+      w, h, [&](float x, float y) { return RoundRect(x, y, hw, hh, hh); },
       [&](float, float y, float d) {
         if (-d < 5) return edge;
         // A darker lip along the bottom makes it look pressable.
@@ -379,42 +325,30 @@ Image Pill(int w, int h, Rgba top, Rgba bottom, Rgba edge) {
       });
 }
 
-void Write(const Image& img, const fs::path& file) {
-  img.Save(file);
-  std::printf("wrote %s\n", file.string().c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    const fs::path resources = argc > 1 ? fs::path(argv[1]) : fs::path(DRUMLIN_SOURCE_DIR) / "content/resources";
-    const fs::path guns = resources / "Textures/Guns";
-    const fs::path frames = guns / "Frames";
-    fs::create_directories(frames);
-
-    const fs::path catalogueFile = resources / "Guns/GunData.json";
-    const Json catalogue = ReadJson(catalogueFile);
-    for (const Json& gun : catalogue.at("guns")) {
-      const std::string name = gun.at("gunName").get<std::string>();
-      const engine::Mesh mesh = LoadMesh(resources / (gun.at("mesh").get<std::string>() + ".json"));
-      const Rgba base = BaseColor(resources / (gun.at("gunColorMaterial").get<std::string>() + ".json"));
-      const Image shape = RenderGun(mesh, base);
-      Write(ColourIcon(shape), guns / (name + ".png"));
-      Write(DarkIcon(shape), guns / (name + "_black.png"));
+  const Tool tool{"drumlin-icongen", "RESOURCES_DIR [OUT_DIR]",
+                  "Reads the guns of RESOURCES_DIR/Guns/GunData.json and writes their icons and the shop's cards\n"
+                  "under OUT_DIR/Textures/Guns (OUT_DIR is RESOURCES_DIR when not given).",
+                  1, 1};
+  return Run(tool, argc, argv, [](const std::vector<fs::path>& args, Files& out) {
+    const fs::path& resources = args[0];
+    const fs::path icons = "Textures/Guns", frames = icons / "Frames";
+    for (const Gun& gun : Catalogue(resources / "Guns/GunData.json")) {
+      const engine::Mesh mesh = LoadMesh(resources / (gun.mesh + ".json"));
+      const Image shape = RenderGun(mesh, BaseColor(resources / (gun.material + ".json")));
+      out.Add(icons / (gun.name + ".png"), PngBytes(ColourIcon(shape)));
+      out.Add(icons / (gun.name + "_black.png"), PngBytes(DarkIcon(shape)));
     }
-
-    Write(Card({Hex(0xfafcff), Hex(0xcfdcff), Hex(0xffffff), Hex(0x9db3f0), 7}), frames / "NotSelectWhite.png");
-    Write(Card({Hex(0xfff7d8), Hex(0xffd86b), Hex(0xffa400), Hex(0xfff1b8), 12}), frames / "SelectWhite.png");
-    Write(Card({Hex(0x4a5380), Hex(0x2b3158), Hex(0x5f6a9e), Hex(0x22284a), 7}), frames / "NotSelectBlack.png");
-    Write(Card({Hex(0x4a5380), Hex(0x2b3158), Hex(0xffa400), Hex(0x22284a), 12}), frames / "SelectBlack.png");
-    Write(LockOverlay(), frames / "Lock.png");
-    Write(Badge(), frames / "Badge.png");
-    Write(Pill(512, 128, Hex(0x6be37b), Hex(0x2fb24a), Hex(0x1d7a31)), frames / "UseButton.png");
-    Write(Pill(128, 128, Hex(0xff7a7a), Hex(0xe23b3b), Hex(0x9c1f1f)), frames / "CloseButton.png");
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "drumlin-icongen: %s\n", e.what());
-    return 1;
-  }
+    const auto card = [&](const char* name, const CardStyle& style) { out.Add(frames / name, PngBytes(Card(style))); };
+    card("NotSelectWhite.png", {Hex(0xfafcff), Hex(0xcfdcff), Hex(0xffffff), Hex(0x9db3f0), 7});
+    card("SelectWhite.png", {Hex(0xfff7d8), Hex(0xffd86b), Hex(0xffa400), Hex(0xfff1b8), 12});
+    card("NotSelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0x5f6a9e), Hex(0x22284a), 7});
+    card("SelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0xffa400), Hex(0x22284a), 12});
+    out.Add(frames / "Lock.png", PngBytes(LockOverlay()));
+    out.Add(frames / "Badge.png", PngBytes(Badge()));
+    out.Add(frames / "UseButton.png", PngBytes(Pill(512, 128, Hex(0x6be37b), Hex(0x2fb24a), Hex(0x1d7a31))));
+    out.Add(frames / "CloseButton.png", PngBytes(Pill(128, 128, Hex(0xff7a7a), Hex(0xe23b3b), Hex(0x9c1f1f))));
+  });
 }

@@ -16,19 +16,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <numbers>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <fmt/format.h>
+
+#include "app/tools/lib/Objects.h"
+#include "app/tools/lib/Random.h"
+#include "app/tools/lib/Tool.h"
+
+using namespace tools;
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-namespace fs = std::filesystem;
 
 constexpr int kLevels = 200;
 // Enemy templates, in the order of LevelMapManager's list in Scene/LevelMap.json: the light classic
@@ -39,65 +39,41 @@ constexpr int kBoxesFrom = 11;
 // Positions closer than this on the ground plane would let two figures overlap.
 constexpr double kMinSpacing = 2.0;
 
-// xorshift32: tiny, and identical on every platform for a given seed.
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : _state(seed ? seed : 0x9E3779B9u) {}
-  uint32_t Next() {
-    _state ^= _state << 13;
-    _state ^= _state >> 17;
-    _state ^= _state << 5;
-    return _state;
-  }
-  // Uniform in [lo, hi).
-  int Range(int lo, int hi) { return hi <= lo ? lo : lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo)); }
-  double Value() { return (Next() >> 8) / 16777216.0; }
-
- private:
-  uint32_t _state;
-};
-
-struct Vec3 {
-  double x, y, z;
-};
-
 struct Prop {
   enum Kind { Tree, Rock, Pillar, Bush } kind;
   double x, z, scale;
 };
 
+// Positions are worked out in double and kept in the engine's float vectors.
+Vector3 At(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
 struct MapDef {
   std::string name;
   std::string ground;  // material of the ground plate
-  std::vector<Vec3> positions;  // world positions, play area along -z
+  std::vector<Vector3> positions;  // world positions, play area along -z
   std::vector<Prop> props;
 };
 
-double Round2(double v) {
-  const double r = std::round(v * 100.0) / 100.0;
-  return r == 0.0 ? 0.0 : r;  // no "-0.0" in the files
-}
-
-Json Arr(Vec3 v) { return Json::array({Round2(v.x), Round2(v.y), Round2(v.z)}); }
-
 // A row of positions evenly spread across x at one depth and height.
-void Row(std::vector<Vec3>& out, int count, double halfWidth, double y, double z) {
+void Row(std::vector<Vector3>& out, int count, double halfWidth, double y, double z) {
   for (int i = 0; i < count; ++i) {
     const double x = count == 1 ? 0.0 : -halfWidth + 2.0 * halfWidth * i / (count - 1);
-    out.push_back({x, y, z});
+    out.push_back(At(x, y, z));
   }
 }
 
 // An arc around the player, `count` positions `stepDeg` apart, centred straight ahead.
-void Arc(std::vector<Vec3>& out, int count, double radius, double stepDeg, double y) {
+void Arc(std::vector<Vector3>& out, int count, double radius, double stepDeg, double y) {
   for (int i = 0; i < count; ++i) {
-    const double a = (i - (count - 1) / 2.0) * stepDeg * 3.14159265358979 / 180.0;
-    out.push_back({radius * std::sin(a), y, -radius * std::cos(a)});
+    const double a = (i - (count - 1) / 2.0) * stepDeg * std::numbers::pi / 180.0;
+    out.push_back(At(radius * std::sin(a), y, -radius * std::cos(a)));
   }
 }
 
 // Scenery around the play area, never where the figures stand.
-std::vector<Prop> Scenery(Rng& rng, int count) {
+std::vector<Prop> Scenery(XorShift32& rng, int count) {
   std::vector<Prop> props;
   while (static_cast<int>(props.size()) < count) {
     const double side = rng.Value() < 0.5 ? -1.0 : 1.0;
@@ -116,7 +92,7 @@ std::vector<Prop> Scenery(Rng& rng, int count) {
 }
 
 std::vector<MapDef> Maps() {
-  Rng rng(0x51A9E5u);
+  XorShift32 rng(0x51A9E5u);
   std::vector<MapDef> maps;
   {
     MapDef m{"LevelMap1", "Materials/Stage/Grass", {}, {}};
@@ -169,48 +145,37 @@ std::vector<MapDef> Maps() {
   return maps;
 }
 
-bool SpacingOk(const MapDef& m) {
+void CheckSpacing(const MapDef& m, Files& out) {
   for (size_t i = 0; i < m.positions.size(); ++i)
     for (size_t j = i + 1; j < m.positions.size(); ++j) {
       const double dx = m.positions[i].x - m.positions[j].x, dz = m.positions[i].z - m.positions[j].z;
-      if (std::sqrt(dx * dx + dz * dz) < kMinSpacing - 1e-9) {
-        std::fprintf(stderr, "drumlin-levelgen: %s positions %zu and %zu are closer than %.1f\n", m.name.c_str(), i,
-                     j, kMinSpacing);
-        return false;
-      }
+      if (std::sqrt(dx * dx + dz * dz) < kMinSpacing - 1e-9)
+        out.Problem(fmt::format("{} positions {} and {} are closer than {}", m.name, i, j, kMinSpacing));
     }
-  return true;
-}
-
-Json Solid(const std::string& name, const char* shape, Vec3 size, Vec3 pos, const std::string& material) {
-  return Json{{"name", name},
-              {"position", Arr(pos)},
-              {"components", Json::array({Json{{"type", "MeshFilter"}, {"shape", shape}, {"size", Arr(size)}},
-                                          Json{{"type", "MeshRenderer"}, {"materials", Json::array({material})}}})}};
 }
 
 // Well below the player's box, so a figure walking up to the player never touches the kill floor first.
-constexpr double kGroundY = -6.0;
+constexpr float kGroundY = -6.0f;
 
 Json PropObject(const Prop& p, int index) {
   const std::string name = "Prop" + std::to_string(index);
   const double s = p.scale;
-  Json o{{"name", name}, {"tag", "StageBase"}, {"position", Arr({p.x, kGroundY, p.z})}, {"children", Json::array()}};
+  Json o{{"name", name}, {"tag", "StageBase"}, {"position", Arr(At(p.x, kGroundY, p.z))}, {"children", Json::array()}};
   auto& kids = o["children"];
   switch (p.kind) {
     case Prop::Tree:
-      kids.push_back(Solid("Trunk", "Cylinder", {0.5 * s, 3.0 * s, 0.5 * s}, {0, 1.5 * s, 0}, "Materials/Stage/Wood"));
-      kids.push_back(Solid("Crown", "Sphere", {2.6 * s, 2.4 * s, 2.6 * s}, {0, 3.6 * s, 0}, "Materials/Stage/Leaf"));
+      kids.push_back(Visual("Trunk", At(0, 1.5 * s, 0), "Cylinder", At(0.5 * s, 3.0 * s, 0.5 * s), "Materials/Stage/Wood"));
+      kids.push_back(Visual("Crown", At(0, 3.6 * s, 0), "Sphere", At(2.6 * s, 2.4 * s, 2.6 * s), "Materials/Stage/Leaf"));
       break;
     case Prop::Rock:
-      kids.push_back(Solid("Rock", "Sphere", {2.2 * s, 1.3 * s, 1.8 * s}, {0, 0.4 * s, 0}, "Materials/Stage/Rock"));
+      kids.push_back(Visual("Rock", At(0, 0.4 * s, 0), "Sphere", At(2.2 * s, 1.3 * s, 1.8 * s), "Materials/Stage/Rock"));
       break;
     case Prop::Pillar:
-      kids.push_back(Solid("Column", "Cylinder", {0.9 * s, 5.0 * s, 0.9 * s}, {0, 2.5 * s, 0}, "Materials/Stage/Rock"));
-      kids.push_back(Solid("Cap", "Box", {1.4 * s, 0.4 * s, 1.4 * s}, {0, 5.2 * s, 0}, "Materials/Stage/Rock"));
+      kids.push_back(Visual("Column", At(0, 2.5 * s, 0), "Cylinder", At(0.9 * s, 5.0 * s, 0.9 * s), "Materials/Stage/Rock"));
+      kids.push_back(Visual("Cap", At(0, 5.2 * s, 0), "Box", At(1.4 * s, 0.4 * s, 1.4 * s), "Materials/Stage/Rock"));
       break;
     case Prop::Bush:
-      kids.push_back(Solid("Bush", "Sphere", {1.6 * s, 1.1 * s, 1.6 * s}, {0, 0.45 * s, 0}, "Materials/Stage/Leaf"));
+      kids.push_back(Visual("Bush", At(0, 0.45 * s, 0), "Sphere", At(1.6 * s, 1.1 * s, 1.6 * s), "Materials/Stage/Leaf"));
       break;
   }
   for (auto& k : kids) k["tag"] = "StageBase";
@@ -223,15 +188,15 @@ Json MapTemplate(const MapDef& m) {
   Json positions = Json::array();
   Json refs = Json::array();
   for (size_t i = 0; i < m.positions.size(); ++i) {
-    const Vec3& p = m.positions[i];
+    const Vector3& p = m.positions[i];
     const std::string name = "EnemyPos" + std::to_string(i);
     positions.push_back(Json{{"name", name}, {"position", Arr({-p.x, p.y, -p.z})}});
     refs.push_back(Json{{"ref", "EnemyPositions/" + name}});
   }
   double depth = 0;
-  for (const Vec3& p : m.positions) depth = std::min(depth, p.z);
+  for (const Vector3& p : m.positions) depth = std::min<double>(depth, p.z);
   Json children = Json::array();
-  Json ground = Solid("Ground", "Box", {90, 0.4, 90}, {0, kGroundY - 0.2, -20}, m.ground);
+  Json ground = Visual("Ground", {0, kGroundY - 0.2, -20}, "Box", {90, 0.4, 90}, m.ground);
   ground["tag"] = "StageBase";
   children.push_back(ground);
   // The floor and kill zone: figures and balloons that reach it are gone.
@@ -243,7 +208,7 @@ Json MapTemplate(const MapDef& m) {
   for (size_t i = 0; i < m.props.size(); ++i) scenery["children"].push_back(PropObject(m.props[i], static_cast<int>(i)));
   children.push_back(scenery);
   children.push_back(Json{{"name", "EnemyPositions"}, {"rotation", Json::array({0, 180, 0})}, {"children", positions}});
-  children.push_back(Json{{"name", "SpecialPos"}, {"position", Arr({0, 0, depth - 3})}});
+  children.push_back(Json{{"name", "SpecialPos"}, {"position", Arr(At(0, 0, depth - 3))}});
   Json component{{"type", "LevelMap"},
                  {"posParent", Json{{"ref", "EnemyPositions"}}},
                  {"enemyPos", refs},
@@ -265,7 +230,7 @@ struct Record {
 
 // Enemies of a normal level: a base that grows fast early and levels off near 7, a climb within each
 // block, a breather after each boss, and a little variety later on.
-int EnemyCount(int level, Rng& rng) {
+int EnemyCount(int level, XorShift32& rng) {
   if (level <= 2) return level;
   const int block = (level - 1) / 5;
   const int step = (level - 1) % 5;  // 0..3; 4 is the boss
@@ -276,7 +241,7 @@ int EnemyCount(int level, Rng& rng) {
   return std::clamp(n, 1, 10);
 }
 
-int BoxCount(int level, int total, Rng& rng) {
+int BoxCount(int level, int total, XorShift32& rng) {
   if (level < kBoxesFrom || total < 2) return 0;
   int boxes = level < 25 ? (rng.Value() < 0.5 ? 1 : 0) : 1 + (level >= 60 ? 1 : 0) + (level >= 120 ? 1 : 0);
   if (level >= 25 && rng.Value() < 0.25) boxes = std::max(0, boxes - 1);
@@ -284,7 +249,7 @@ int BoxCount(int level, int total, Rng& rng) {
 }
 
 // Which template each enemy is, as counts per template index (one entry per kind unlocked so far).
-std::vector<int> Mix(int level, int total, Rng& rng) {
+std::vector<int> Mix(int level, int total, XorShift32& rng) {
   int kinds = 0;
   while (kinds < kEnemyTemplates && level >= kJoinsAt[kinds]) ++kinds;
   // Shares: the light figure fades from all of them to a sixth; each newer kind grows from a tenth
@@ -317,7 +282,7 @@ std::vector<int> Mix(int level, int total, Rng& rng) {
 }
 
 std::vector<Record> Records(const std::vector<MapDef>& maps) {
-  Rng rng(0x1E7E15u);
+  XorShift32 rng(0x1E7E15u);
   const int normalMaps = static_cast<int>(maps.size()) - 1;
   std::vector<Record> out;
   int previousMap = 0;
@@ -356,110 +321,22 @@ std::vector<Record> Records(const std::vector<MapDef>& maps) {
   return out;
 }
 
-std::string IntList(const std::vector<int>& v) {
-  std::string s = "[";
-  for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + std::to_string(v[i]);
-  return s + "]";
-}
-
-std::string RecordText(const Record& r) {
-  return "{\n  \"type\": \"LevelInfo\",\n  \"Level\": " + std::to_string(r.level) + ",\n  \"Map\": " +
-         std::to_string(r.map) + ",\n  \"Enemy\": " + IntList(r.enemy) + ",\n  \"Boss\": " + std::to_string(r.boss) +
-         ",\n  \"Box\": " + IntList(r.box) + ",\n  \"Rocket\": [],\n  \"TotalEnemy\": " + std::to_string(r.total) +
-         "\n}\n";
-}
-
-// One line for a value without nested objects or arrays of them, else one entry per line: short files
-// that read well in a diff.
-std::string Inline(const Json& j) {
-  if (j.is_array()) {
-    std::string s = "[";
-    for (size_t i = 0; i < j.size(); ++i) s += (i ? ", " : "") + Inline(j[i]);
-    return s + "]";
-  }
-  if (j.is_object()) {
-    std::string s = "{";
-    bool first = true;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      s += (first ? "" : ", ") + Json(it.key()).dump() + ": " + Inline(it.value());
-      first = false;
-    }
-    return s + "}";
-  }
-  return j.dump();
-}
-
-bool IsFlat(const Json& j) {
-  if (!j.is_structured()) return true;
-  for (const auto& v : j)
-    if (v.is_structured() && !(j.is_object() && v.is_array() && IsFlat(v)) &&
-        !(j.is_array() && v.is_object() && IsFlat(v)) && !(j.is_array() && v.is_array() && IsFlat(v)))
-      return false;
-  return Inline(j).size() <= 110;
-}
-
-std::string Pretty(const Json& j, int indent = 0) {
-  if (IsFlat(j)) return Inline(j);
-  const std::string pad(static_cast<size_t>(indent + 2), ' ');
-  const std::string close(static_cast<size_t>(indent), ' ');
-  std::string s = j.is_array() ? "[\n" : "{\n";
-  bool first = true;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    s += first ? "" : ",\n";
-    first = false;
-    s += pad;
-    if (j.is_object()) s += Json(it.key()).dump() + ": ";
-    s += Pretty(it.value(), indent + 2);
-  }
-  return s + "\n" + close + (j.is_array() ? "]" : "}");
-}
-
-bool Write(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "drumlin-levelgen: cannot write %s\n", file.c_str());
-    return false;
-  }
-  return true;
-}
-
-void Usage(FILE* to) {
-  std::fputs("usage: drumlin-levelgen RESOURCES_DIR\n"
-             "Writes Maps/LevelMap{1..7}.json, Maps/LevelMapBoss.json and _Data/Level{1..200}.json under\n"
-             "RESOURCES_DIR (normally content/resources). The output is the same on every run.\n",
-             to);
+Json RecordJson(const Record& r) {
+  return Json{{"type", "LevelInfo"}, {"Level", r.level}, {"Map", r.map},       {"Enemy", r.enemy},
+              {"Boss", r.boss},      {"Box", r.box},     {"Rocket", Json::array()}, {"TotalEnemy", r.total}};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    Usage(stdout);
-    return 0;
-  }
-  if (argc != 2 || argv[1][0] == '\0') {
-    Usage(stderr);
-    return 2;
-  }
-  const fs::path root = argv[1];
-  std::error_code ec;
-  for (const char* sub : {"Maps", "_Data"}) {
-    fs::create_directories(root / sub, ec);
-    if (ec) {
-      std::fprintf(stderr, "drumlin-levelgen: cannot create %s: %s\n", (root / sub).c_str(), ec.message().c_str());
-      return 1;
-    }
-  }
-  const std::vector<MapDef> maps = Maps();
-  for (const MapDef& m : maps)
-    if (!SpacingOk(m)) return 1;
-
-  for (const MapDef& m : maps)
-    if (!Write(root / "Maps" / (m.name + ".json"), Pretty(MapTemplate(m)) + "\n")) return 1;
-  for (const Record& r : Records(maps))
-    if (!Write(root / "_Data" / ("Level" + std::to_string(r.level) + ".json"), RecordText(r))) return 1;
-  std::printf("drumlin-levelgen: wrote %zu maps and %d level records under %s\n", maps.size(), kLevels, root.c_str());
-  return 0;
+  const Tool tool{"drumlin-levelgen", "RESOURCES_DIR",
+                  "Writes Maps/LevelMap{1..7}.json, Maps/LevelMapBoss.json and _Data/Level{1..200}.json under\n"
+                  "RESOURCES_DIR (normally content/resources). The output is the same on every run."};
+  return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
+    const std::vector<MapDef> maps = Maps();
+    for (const MapDef& m : maps) CheckSpacing(m, out);
+    for (const MapDef& m : maps) out.Add("Maps/" + m.name + ".json", JsonText(MapTemplate(m), JsonStyle::Spaced));
+    for (const Record& r : Records(maps))
+      out.Add("_Data/Level" + std::to_string(r.level) + ".json", JsonText(RecordJson(r), JsonStyle::Spaced));
+  });
 }

@@ -1,69 +1,29 @@
-// Writes the UI sprites under RESOURCES_DIR/Textures/UI: the settings panel's (Settings/: switches,
+// drumlin-uigen: writes the UI sprites.
+//
+//   drumlin-uigen RESOURCES_DIR
+//
+// Under RESOURCES_DIR/Textures/UI: the settings panel's (Settings/: switches,
 // stars, the thank-you smile, panel and button backgrounds) and the HUD's (HUD/: round buttons with
 // their icons, the level gauge's pips, bar and plate backings, the aiming mark). Shapes are drawn
 // from signed distances with a one-pixel soft edge; the output is the same on every run.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "app/tools/lib/Image.h"
+#include "app/tools/lib/Tool.h"
 
-struct Rgba { float r, g, b, a; };
-Rgba Hex(uint32_t v, float a = 1) { return {((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f, a}; }
+using namespace tools;
 
-struct Image {
-  int w, h;
-  std::vector<Rgba> px;
-  Image(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * h_, Rgba{0, 0, 0, 0}) {}
-  // Paints `c` where the signed distance (pixels, negative inside) says so, over what is there.
-  void Paint(const std::function<float(float, float)>& sdf, Rgba c) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const float cover = std::clamp(0.5f - sdf(x + 0.5f, y + 0.5f), 0.f, 1.f) * c.a;
-        if (cover <= 0) continue;
-        Rgba& d = px[size_t(y) * w + x];
-        const float a = cover + d.a * (1 - cover);
-        auto mix = [&](float s, float t) { return a > 0 ? (s * cover + t * d.a * (1 - cover)) / a : 0; };
-        d = {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), a};
-      }
-  }
-  bool Write(const fs::path& file) const {
-    std::vector<uint8_t> out(px.size() * 4);
-    for (size_t i = 0; i < px.size(); ++i) {
-      out[i * 4 + 0] = uint8_t(std::lround(px[i].r * 255));
-      out[i * 4 + 1] = uint8_t(std::lround(px[i].g * 255));
-      out[i * 4 + 2] = uint8_t(std::lround(px[i].b * 255));
-      out[i * 4 + 3] = uint8_t(std::lround(px[i].a * 255));
-    }
-    return stbi_write_png(file.string().c_str(), w, h, 4, out.data(), w * 4) != 0;
-  }
-};
+namespace {
 
-float RoundRect(float x, float y, float cx, float cy, float hw, float hh, float r) {
-  const float qx = std::fabs(x - cx) - (hw - r), qy = std::fabs(y - cy) - (hh - r);
-  const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
-  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.f) - r;
-}
-float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
-float Segment(float x, float y, float ax, float ay, float bx, float by, float r) {
-  const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-  const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.f, 1.f);
-  return std::hypot(px - dx * t, py - dy * t) - r;
-}
 // A five-pointed star, point up, with a signed distance from its outline.
 float Star(float x, float y, float cx, float cy, float outer, float inner) {
-  const float kPi = 3.14159265f;
   float vx[10], vy[10];
   for (int i = 0; i < 10; ++i) {
-    const float ang = -kPi / 2 + i * kPi / 5;
+    const float ang = -engine::kPi / 2 + i * engine::kPi / 5;
     const float r = i % 2 ? inner : outer;
     vx[i] = cx + r * std::cos(ang);
     vy[i] = cy + r * std::sin(ang);
@@ -79,8 +39,8 @@ float Star(float x, float y, float cx, float cy, float outer, float inner) {
 
 Image Switch(bool on) {
   Image im(128, 64);
-  const Rgba track = on ? Hex(0x4cd964) : Hex(0x8a93a6);
-  im.Paint([](float x, float y) { return RoundRect(x, y, 64, 32, 62, 30, 30); }, track);
+  const Color track = on ? Hex(0x4cd964) : Hex(0x8a93a6);
+  im.Paint([](float x, float y) { return RoundRect(x - 64, y - 32, 62, 30, 30); }, track);
   const float kx = on ? 96.f : 32.f;
   im.Paint([kx](float x, float y) { return Circle(x, y, kx, 32, 25); }, Hex(0xffffff));
   return im;
@@ -88,8 +48,8 @@ Image Switch(bool on) {
 
 Image StarSprite(bool lit) {
   Image im(96, 96);
-  const Rgba edge = lit ? Hex(0xd98e04) : Hex(0x9aa3b5);
-  const Rgba fill = lit ? Hex(0xffd23f) : Hex(0xe9edf5);
+  const Color edge = lit ? Hex(0xd98e04) : Hex(0x9aa3b5);
+  const Color fill = lit ? Hex(0xffd23f) : Hex(0xe9edf5);
   im.Paint([](float x, float y) { return Star(x, y, 48, 51, 46, 19); }, edge);
   im.Paint([](float x, float y) { return Star(x, y, 48, 51, 46, 19) + 4; }, fill);
   return im;
@@ -112,7 +72,7 @@ Image Smile() {
 // White, so the image's colour tints it.
 Image Rounded(int w, int h, float r) {
   Image im(w, h);
-  im.Paint([=](float x, float y) { return RoundRect(x, y, w / 2.f, h / 2.f, w / 2.f - 1, h / 2.f - 1, r); },
+  im.Paint([=](float x, float y) { return RoundRect(x - (w / 2.f), y - (h / 2.f), w / 2.f - 1, h / 2.f - 1, r); },
            Hex(0xffffff));
   return im;
 }
@@ -130,14 +90,14 @@ Image Close() {
 
 // A rectangle turned by `deg` about its centre.
 float TurnedRect(float x, float y, float cx, float cy, float hw, float hh, float r, float deg) {
-  const float a = deg * 3.14159265f / 180.f, c = std::cos(a), s = std::sin(a);
+  const float a = deg * engine::kPi / 180.f, c = std::cos(a), s = std::sin(a);
   const float lx = (x - cx) * c + (y - cy) * s, ly = -(x - cx) * s + (y - cy) * c;
-  return RoundRect(lx, ly, 0, 0, hw, hh, r);
+  return RoundRect(lx, ly, hw, hh, r);
 }
 
 // A round button: a darker rim, the face, a soft light on its upper half. Sized to its image.
-void RoundButton(Image& im, Rgba rim, Rgba face, Rgba light) {
-  const float c = im.w / 2.f, r = im.w / 2.f - 2;
+void RoundButton(Image& im, Color rim, Color face, Color light) {
+  const float c = im.width() / 2.f, r = im.width() / 2.f - 2;
   im.Paint([=](float x, float y) { return Circle(x, y, c, c + 2, r - 2); }, Hex(0x000000, 0.25f));  // drop shadow
   im.Paint([=](float x, float y) { return Circle(x, y, c, c, r - 2); }, rim);
   im.Paint([=](float x, float y) { return Circle(x, y, c, c, r - 8); }, face);
@@ -150,17 +110,17 @@ void RoundButton(Image& im, Rgba rim, Rgba face, Rgba light) {
 Image ShopButton() {
   Image im(160, 160);
   RoundButton(im, Hex(0x1b4fb0), Hex(0x2f7bf0), Hex(0xffffff, 0.18f));
-  const Rgba ink = Hex(0xffffff);
+  const Color ink = Hex(0xffffff);
   const float ox = 80, oy = 66;  // the pistol's middle
   im.Paint([=](float x, float y) {
-    const float slide = RoundRect(x, y, ox + 4, oy - 12, 36, 11, 4);
+    const float slide = RoundRect(x - (ox + 4), y - (oy - 12), 36, 11, 4);
     const float grip = TurnedRect(x, y, ox - 18, oy + 14, 10, 20, 4, 14);
     const float guard = std::max(std::fabs(Circle(x, y, ox + 2, oy + 2, 10)) - 3, oy - 1 - y);
-    const float sight = RoundRect(x, y, ox + 34, oy - 25, 3, 4, 1);
+    const float sight = RoundRect(x - (ox + 34), y - (oy - 25), 3, 4, 1);
     return std::min({slide, grip, guard, sight});
   }, ink);
   // The muzzle's bore and a slot along the slide keep the shape readable when small.
-  im.Paint([=](float x, float y) { return RoundRect(x, y, ox + 2, oy - 15, 24, 2, 1); }, Hex(0x2f7bf0));
+  im.Paint([=](float x, float y) { return RoundRect(x - (ox + 2), y - (oy - 15), 24, 2, 1); }, Hex(0x2f7bf0));
   return im;
 }
 
@@ -181,7 +141,7 @@ Image SettingButton() {
 Image ReplayButton() {
   Image im(128, 128);
   RoundButton(im, Hex(0x3d3d3d), Hex(0x666666), Hex(0xffffff, 0.14f));
-  const float c = 64, kDeg = 180.f / 3.14159265f;
+  const float c = 64, kDeg = engine::kRad2Deg;
   im.Paint([=](float x, float y) {
     // The ring is open at the upper right; the head at its top end points into the gap.
     const float angle = std::atan2(y - c, x - c) * kDeg;
@@ -211,11 +171,12 @@ Image PipSlot() {
   return im;
 }
 
-// The bar that joins the pips: dark glass with a light edge.
-Image GaugeTrack() {
-  Image im(256, 24);
-  im.Paint([](float x, float y) { return RoundRect(x, y, 128, 12, 127, 11, 11); }, Hex(0xffffff, 0.9f));
-  im.Paint([](float x, float y) { return RoundRect(x, y, 128, 12, 124, 8, 8); }, Hex(0x1c2233, 0.82f));
+// Dark glass with a light edge, its ends round: the bar that joins the pips, the health bar's frame.
+Image Glass(int w, int h, Color glass) {
+  Image im(w, h);
+  const float cx = w / 2.f, cy = h / 2.f;
+  im.Paint([=](float x, float y) { return RoundRect(x - cx, y - cy, cx - 1, cy - 1, cy - 1); }, Hex(0xffffff, 0.9f));
+  im.Paint([=](float x, float y) { return RoundRect(x - cx, y - cy, cx - 4, cy - 4, cy - 4); }, glass);
   return im;
 }
 
@@ -223,7 +184,7 @@ Image GaugeTrack() {
 Image Crown() {
   Image im(64, 48);
   auto shape = [](float x, float y) {
-    float d = RoundRect(x, y, 32, 37, 24, 7, 2);
+    float d = RoundRect(x - 32, y - 37, 24, 7, 2);
     // Three spikes widening from their tips down to the band, each tipped with a ball.
     for (float px : {11.f, 32.f, 53.f}) {
       const float tip = px == 32.f ? 10.f : 14.f;
@@ -241,25 +202,17 @@ Image Crown() {
 // carry stripes so the state reads without colour too.
 Image BarFill(int stripes) {
   Image im(512, 32);
-  im.Paint([](float x, float y) { return RoundRect(x, y, 256, 16, 255, 15, 15); }, Hex(0xffffff));
-  im.Paint([](float x, float y) { return std::max(RoundRect(x, y, 256, 16, 245, 13, 13), y - 12); },
+  im.Paint([](float x, float y) { return RoundRect(x - 256, y - 16, 255, 15, 15); }, Hex(0xffffff));
+  im.Paint([](float x, float y) { return std::max(RoundRect(x - 256, y - 16, 245, 13, 13), y - 12); },
            Hex(0xffffff, 0.55f));
   if (stripes > 0) {
     const float period = 64.f / stripes;
     im.Paint([=](float x, float y) {
       const float u = std::fmod(x + y + 1000 * period, period);
       const float band = std::fabs(u - period / 2) - period / 4;
-      return std::max(band, RoundRect(x, y, 256, 16, 255, 15, 15));
+      return std::max(band, RoundRect(x - 256, y - 16, 255, 15, 15));
     }, Hex(0x000000, 0.18f));
   }
-  return im;
-}
-
-// The health bar's frame: dark glass with a light edge.
-Image BarFrame() {
-  Image im(520, 40);
-  im.Paint([](float x, float y) { return RoundRect(x, y, 260, 20, 259, 19, 19); }, Hex(0xffffff, 0.9f));
-  im.Paint([](float x, float y) { return RoundRect(x, y, 260, 20, 256, 16, 16); }, Hex(0x141824, 0.85f));
   return im;
 }
 
@@ -277,48 +230,44 @@ Image Crosshair() {
   return im;
 }
 
-struct Entry { const char* name; Image image; };
+struct Entry {
+  const char* name;
+  Image image;
+};
 
-bool WriteAll(const fs::path& out, const std::vector<Entry>& entries) {
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  if (ec) {
-    std::fprintf(stderr, "cannot create %s: %s\n", out.string().c_str(), ec.message().c_str());
-    return false;
-  }
-  bool ok = true;
-  for (const Entry& e : entries) {
-    const fs::path file = out / (std::string(e.name) + ".png");
-    if (!e.image.Write(file)) {
-      std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
-      ok = false;
-    }
-  }
-  return ok;
+void Add(Files& out, const fs::path& folder, const std::vector<Entry>& entries) {
+  for (const Entry& e : entries) out.Add(folder / (std::string(e.name) + ".png"), PngBytes(e.image));
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s RESOURCES_DIR\n", argv[0]);
-    return 2;
-  }
-  const fs::path ui = fs::path(argv[1]) / "Textures" / "UI";
-  const bool settings = WriteAll(ui / "Settings", {
-      {"SwitchOn", Switch(true)},       {"SwitchOff", Switch(false)},
-      {"StarOn", StarSprite(true)},     {"StarOff", StarSprite(false)},
-      {"Smile", Smile()},               {"Close", Close()},
-      {"PanelSettings", Rounded(600, 760, 40)}, {"PanelRate", Rounded(600, 680, 40)},
-      {"ButtonWide", Rounded(360, 96, 48)},     {"ButtonSmall", Rounded(250, 72, 36)},
+  const Tool tool{"drumlin-uigen", "RESOURCES_DIR",
+                  "Writes the settings panel's and the HUD's sprites under RESOURCES_DIR/Textures/UI/{Settings,HUD}."};
+  return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
+    Add(out, "Textures/UI/Settings", {
+        {"SwitchOn", Switch(true)},       {"SwitchOff", Switch(false)},
+        {"StarOn", StarSprite(true)},     {"StarOff", StarSprite(false)},
+        {"Smile", Smile()},               {"Close", Close()},
+        {"PanelSettings", Rounded(600, 760, 40)}, {"PanelRate", Rounded(600, 680, 40)},
+        {"ButtonWide", Rounded(360, 96, 48)},     {"ButtonSmall", Rounded(250, 72, 36)},
+    });
+    Add(out, "Textures/UI/HUD", {
+        {"ShopButton", ShopButton()},
+        {"SettingButton", SettingButton()},
+        {"ReplayButton", ReplayButton()},
+        {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)},
+        {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
+        {"PipSlot", PipSlot()},
+        {"GaugeTrack", Glass(256, 24, Hex(0x1c2233, 0.82f))},
+        {"Crown", Crown()},
+        {"BarFrame", Glass(520, 40, Hex(0x141824, 0.85f))},
+        {"BarFill", BarFill(0)},
+        {"BarFillDamaged", BarFill(3)},
+        {"BarFillCritical", BarFill(6)},
+        {"Banner", Rounded(640, 112, 56)},
+        {"Line", Rounded(640, 64, 32)},
+        {"Crosshair", Crosshair()},
+    });
   });
-  const bool hud = WriteAll(ui / "HUD", {
-      {"ShopButton", ShopButton()},     {"SettingButton", SettingButton()},
-      {"ReplayButton", ReplayButton()},
-      {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)}, {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
-      {"PipSlot", PipSlot()},           {"GaugeTrack", GaugeTrack()},       {"Crown", Crown()},
-      {"BarFrame", BarFrame()},         {"BarFill", BarFill(0)},
-      {"BarFillDamaged", BarFill(3)},   {"BarFillCritical", BarFill(6)},
-      {"Banner", Rounded(640, 112, 56)}, {"Line", Rounded(640, 64, 32)},
-      {"Crosshair", Crosshair()},
-  });
-  return settings && hud ? 0 : 1;
 }
