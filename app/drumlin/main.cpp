@@ -47,9 +47,8 @@ namespace {
 
 constexpr int kExitBadInput = 2;
 constexpr int kDefaultHeadlessFrames = 600;
-constexpr double kFixedStepSeconds = 1.0 / 60.0;
-// Seeded headless runs start their virtual clocks here (2026-01-01 00:00 UTC), so that code
-// reading the time of day repeats too.
+// Seeded simulated runs (headless or --fixed-step) start their virtual clocks here (2026-01-01
+// 00:00 UTC), so that code reading the time of day repeats too.
 constexpr int64_t kSeededClockStart = 1767225600LL * 1000000LL;
 // An autoplay run gives up on a level after this many losses in a row, and a headless autoplay run
 // after this much game time per level asked for, so a stuck level can never hang a soak or CI run.
@@ -256,8 +255,9 @@ int Run(const Options& o) {
 
   engine::EngineConfig config;
   config.mode = headless ? engine::RunMode::Headless : engine::RunMode::Window;
+  config.fixedStep = o.fixedStep;
   config.seed = o.seed.value_or(1);
-  if (headless && o.seed) config.virtualClockStart = kSeededClockStart;
+  if ((headless || o.fixedStep) && o.seed) config.virtualClockStart = kSeededClockStart;
   engine::Engine::Init(config);
   if (window) {
     if (std::string why; !window->Attach(why)) {
@@ -306,8 +306,6 @@ int Run(const Options& o) {
     for (int64_t f = 0; status == 0 && f < frames && !engine::Application::quitRequested(); ++f) {
       if (window && !o.fixedStep)
         pacer.Frame();
-      else if (window)
-        engine::Engine::Frame(kFixedStepSeconds);
       else
         engine::Engine::RunFrames(1);
       if (std::string error = engine::SceneManager::TakeLoadError(); !error.empty()) {

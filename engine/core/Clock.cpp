@@ -10,6 +10,7 @@ namespace {
 std::atomic<bool> gVirtual{false};
 std::atomic<int64_t> gVirtualWall{0};
 std::atomic<int64_t> gVirtualUnbiased{0};
+std::atomic<bool> gVirtualUtc{false};
 
 int64_t RealWall() {
   using namespace std::chrono;
@@ -34,6 +35,7 @@ int64_t Clock::UnbiasedMicros() {
 }
 
 int64_t Clock::LocalOffsetMicros(int64_t utcMicros) {
+  if (gVirtual && gVirtualUtc) return 0;
   std::time_t t = static_cast<std::time_t>(utcMicros / 1000000);
   if (utcMicros < 0 && utcMicros % 1000000 != 0) --t;
   std::tm local{};
@@ -41,9 +43,10 @@ int64_t Clock::LocalOffsetMicros(int64_t utcMicros) {
   return static_cast<int64_t>(local.tm_gmtoff) * 1000000;
 }
 
-void Clock::UseVirtual(int64_t startWallMicros) {
+void Clock::UseVirtual(int64_t startWallMicros, Zone zone) {
   gVirtualWall = startWallMicros;
   gVirtualUnbiased = startWallMicros;
+  gVirtualUtc = zone == Zone::Utc;
   gVirtual = true;
 }
 

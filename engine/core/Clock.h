@@ -4,8 +4,8 @@
 namespace engine {
 
 // The three clocks the game reads. Values are microseconds since 1970-01-01 00:00:00 UTC.
-// In headless simulation all of them are virtual and advance only with simulated frames, so an hour
-// of timing runs in milliseconds and a seeded run is reproducible.
+// In a simulation (headless, or a fixed-step window) all of them are virtual and advance only with
+// simulated frames, so an hour of timing runs in milliseconds and a seeded run is reproducible.
 class Clock {
  public:
   // The device's wall clock (the user may change it).
@@ -16,8 +16,11 @@ class Clock {
   // Offset of local time from UTC at the given UTC instant, in microseconds (east positive).
   static int64_t LocalOffsetMicros(int64_t utcMicros);
 
+  // Where virtual local time is: the device's time zone, or UTC (a seeded run, whose times of day
+  // must not depend on the machine's zone).
+  enum class Zone { Device, Utc };
   // Switches all clocks to virtual time, starting at the given wall time.
-  static void UseVirtual(int64_t startWallMicros);
+  static void UseVirtual(int64_t startWallMicros, Zone zone = Zone::Device);
   static void UseReal();
   static bool IsVirtual();
   // Moves the virtual clocks on by elapsed seconds (the headless frame driver calls this).

@@ -84,13 +84,15 @@ void Engine::Init(const EngineConfig& config) {
   Application::SetHeadless(config.mode == RunMode::Headless);
   Application::ResetQuit();
   Application::SetTargetFrameRate(-1);
-  if (config.mode == RunMode::Headless && config.virtualClockStart != 0)
-    Clock::UseVirtual(config.virtualClockStart);
-  else if (config.mode == RunMode::Headless)
-    Clock::UseVirtual(Clock::WallMicros());
+  // A simulated run reads no real clock and waits for no thread's timing: the wall, unbiased and
+  // local clocks move with its frames, and a background load finishes on the frame that started it.
+  if (simulated() && config.virtualClockStart != 0)
+    Clock::UseVirtual(config.virtualClockStart, Clock::Zone::Utc);
+  else if (simulated())
+    Clock::UseVirtual(Clock::WallMicros(), Clock::Zone::Device);
   else
     Clock::UseReal();
-  SceneManager::SetDeterministic(config.mode == RunMode::Headless);
+  SceneManager::SetDeterministic(simulated());
   SceneManager::SetReader(&ReadSceneForLoading);
 
   // Subsystems from a previous Init go first, so every run starts from fresh state.
@@ -121,6 +123,8 @@ void Engine::Shutdown() {
 }
 
 const EngineConfig& Engine::config() { return gConfig; }
+
+bool Engine::simulated() { return gConfig.mode == RunMode::Headless || gConfig.fixedStep; }
 
 void Engine::AddSystem(FrameSystem* system) {
   if (std::find(gSystems.begin(), gSystems.end(), system) == gSystems.end()) gSystems.push_back(system);
@@ -169,7 +173,7 @@ void Engine::Frame(double unscaledDelta) {
 }
 
 void Engine::RunFrames(int count) {
-  const double dt = gConfig.headlessFrameDelta;
+  const double dt = gConfig.simulatedFrameDelta;
   for (int i = 0; i < count && !Application::quitRequested(); ++i) {
     Clock::AdvanceVirtual(dt);
     Frame(dt);

@@ -26,9 +26,14 @@ enum class RunMode { Headless, Window };
 
 struct EngineConfig {
   RunMode mode = RunMode::Headless;
-  float headlessFrameDelta = 1.0f / 60.0f;
+  // A window run stepped like a simulation: RunFrames drives it, every clock is virtual and background
+  // scene loads finish on the frame that started them, so the same seed gives the same frames.
+  bool fixedStep = false;
+  // The length of a simulated frame (headless, or a window with fixedStep).
+  float simulatedFrameDelta = 1.0f / 60.0f;
   uint64_t seed = 1;
-  // Start of the virtual clocks in headless mode (microseconds since 1970 UTC); 0 keeps the real clocks.
+  // Start of the virtual clocks (microseconds since 1970 UTC); 0 starts them at the real wall time. A
+  // given start also puts the virtual device in UTC, so local times of day repeat on any machine.
   int64_t virtualClockStart = 0;
 };
 
@@ -39,6 +44,8 @@ class Engine {
   // Unloads every scene (with destroy hooks) and clears every queue.
   static void Shutdown();
   static const EngineConfig& config();
+  // Frames of a fixed length on virtual clocks: headless, or a window with fixedStep.
+  static bool simulated();
 
   static void AddSystem(FrameSystem* system);
   static void RemoveSystem(FrameSystem* system);
@@ -60,7 +67,8 @@ class Engine {
 
   // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order.
   static void Frame(double unscaledDelta);
-  // Headless simulation: `count` frames of the fixed delta, advancing the virtual clocks with them.
+  // Simulation (headless, or a fixed-step window): `count` frames of the simulated delta, advancing the
+  // virtual clocks with them.
   static void RunFrames(int count);
   // Simulates until the predicate holds or `maxFrames` have run; answers whether it held.
   template <class F>

@@ -5,7 +5,11 @@
 namespace engine {
 namespace {
 
-Registrar reg([] { RegisterComponent<Canvas>("Canvas").Field("sortingOrder", &Canvas::sortingOrder); });
+Registrar reg([] {
+  RegisterComponent<Canvas>("Canvas")
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("overrideSorting", &Canvas::overrideSorting);
+});
 
 }  // namespace
 }  // namespace engine

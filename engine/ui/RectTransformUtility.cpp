@@ -136,27 +136,39 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
   for (Transform* t : children) {
     GameObject* child = t->gameObject();
     if (!child->activeInHierarchy() || child->IsDestroyRequested()) continue;
-    if (auto* canvas = child->GetComponent<Canvas>(); canvas && !canvas->enabled()) continue;
+    // A canvas that overrides sorting is a layer of its own, visited in its place in the layer order.
+    if (auto* canvas = child->GetComponent<Canvas>(); canvas && (!canvas->enabled() || canvas->overrideSorting)) continue;
     VisitTree(child, RectTransformUtility::ChildFrame(frame, t), childClipped, childClip, visit);
   }
+}
+
+// Whether an active canvas starts a layer: a root canvas, or a nested one that overrides sorting and that
+// its parents show (every canvas above it enabled, nothing above it being destroyed).
+bool StartsLayer(const Canvas* c) {
+  if (!c->enabled() || c->gameObject()->IsDestroyRequested()) return false;
+  for (const Transform* t = c->transform()->parent(); t; t = t->parent()) {
+    const GameObject* above = t->gameObject();
+    if (const Canvas* canvas = above->GetComponent<Canvas>(); canvas && (!c->overrideSorting || !canvas->enabled()))
+      return false;
+    if (c->overrideSorting && above->IsDestroyRequested()) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void RectTransformUtility::ForEachInDrawOrder(VisitFn visit) {
   const ScratchList<Canvas*> lease(gRootLists, gRootDepth);
-  std::vector<Canvas*>& roots = *lease;
+  std::vector<Canvas*>& layers = *lease;
   for (Scene* s : SceneManager::LoadedScenes())
-    for (Transform* root : s->roots()) root->gameObject()->CollectInChildren(roots, false);
-  std::erase_if(roots, [](const Canvas* c) {
-    return !c->enabled() || c->gameObject()->IsDestroyRequested() || !IsRootCanvas(c->gameObject());
-  });
+    for (Transform* root : s->roots()) root->gameObject()->CollectInChildren(layers, false);
+  std::erase_if(layers, [](const Canvas* c) { return !StartsLayer(c); });
   // Stable by sorting order (an insertion sort: a handful of canvases, and no buffer to allocate).
-  for (size_t i = 1; i < roots.size(); ++i)
-    for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
-  const UIFrame screen = ScreenFrame();
-  const Rect noClip = screen.local;
-  for (Canvas* c : roots) VisitTree(c->gameObject(), screen, false, noClip, visit);
+  for (size_t i = 1; i < layers.size(); ++i)
+    for (size_t j = i; j > 0 && layers[j]->sortingOrder < layers[j - 1]->sortingOrder; --j) std::swap(layers[j], layers[j - 1]);
+  const Rect noClip = ScreenFrame().local;
+  // A root canvas stands for the screen; a nested layer sits where its parents put it.
+  for (Canvas* c : layers) VisitTree(c->gameObject(), Frame(c->transform()), false, noClip, visit);
 }
 
 }  // namespace engine

@@ -50,11 +50,13 @@ class RectTransformUtility {
 
   static bool IsRootCanvas(const GameObject* go);
 
-  // Visits the UI in drawing order: root canvases in ascending sortingOrder (hierarchy order among equal
-  // ones), and under each canvas its active objects depth first, parents before children, children in
-  // order; later means drawn on top. Inactive objects and disabled canvases (with everything under them)
-  // are left out, and so are objects whose destruction is pending. `clip` is the screen rectangle an
-  // element is visible in: page views clip what is under them to their own rectangle.
+  // Visits the UI in drawing order: layers in ascending sortingOrder (hierarchy order among equal ones),
+  // and under each layer's canvas its active objects depth first, parents before children, children in
+  // order; later means drawn on top. A layer is a root canvas, or a nested canvas that overrides sorting
+  // (left out of its parent's tree, and not clipped by page views above it). Inactive objects and disabled
+  // canvases (with everything under them) are left out, and so are objects whose destruction is pending.
+  // `clip` is the screen rectangle an element is visible in: page views clip what is under them to their
+  // own rectangle.
   struct Visit {
     GameObject* gameObject;
     const UIFrame& frame;

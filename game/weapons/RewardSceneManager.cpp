@@ -9,6 +9,7 @@
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/GunPrefs.h"
 #include "game/playerdata/PlayerProfile.h"
+#include "game/weapons/GunShowcase.h"
 #include "game/weapons/NewWeaponShopManager.h"
 
 namespace {
@@ -34,6 +35,12 @@ engine::Registrar reg([] {
 
 void Show(const engine::Ref<engine::GameObject>& object, bool show) {
   if (engine::GameObject* go = object.Get()) go->SetActive(show);
+}
+
+// The stage frames the gun it now shows before the first frame draws it.
+void FrameStage(const engine::Ref<engine::GameObject>& world) {
+  if (engine::GameObject* go = world.Get())
+    if (GunShowcase* showcase = go->GetComponent<GunShowcase>()) showcase->Frame();
 }
 
 template <class T>
@@ -92,6 +99,7 @@ void RewardSceneManager::ShowGunReward(const std::string& nameGun) {
   ShowObjectOf(gunParent, false);
   for (auto& showcase : reward_list)
     if (engine::GameObject* go = showcase.Get()) go->SetActive(go->name() == nameGun);
+  FrameStage(World);
 }
 
 void RewardSceneManager::AnimTryGun(const EventParam& param) {
@@ -109,6 +117,7 @@ void RewardSceneManager::AnimTryGun(const EventParam& param) {
   gunRecommended = gun;
   if (engine::MeshFilter* filter = gunMesh.Get()) filter->SetSharedMesh(gun.mesh);
   if (engine::MeshRenderer* renderer = gunRenderer.Get()) renderer->SetSharedMaterial(gun.gunColorMaterial);
+  FrameStage(World);
 
   if (!_gunSpin) PrepareGunSpin();
   _gunSpin.Play();

@@ -107,6 +107,41 @@ TEST_F(UiSystemTest, TopmostTargetFollowsSortingOrderThenHierarchy) {
   EXPECT_EQ(all[2]->name(), "BackPanel");
 }
 
+// A canvas under another one that overrides sorting is drawn and touched as a layer at its own order,
+// placed in its parent's rectangle and shown only while its parents are.
+TEST_F(UiSystemTest, ANestedCanvasThatOverridesSortingIsALayerOfItsOwn) {
+  GameObject* back = MakeCanvas("Back", 0);
+  GameObject* panel = MakeRect("Panel", back, 100, 100, 200, 200);
+  GameObject* toast = MakeRect("Toast", panel, 10, 10, 100, 50);
+  Canvas* layer = toast->AddComponent<Canvas>();
+  layer->overrideSorting = true;
+  layer->sortingOrder = 50;
+  MakeButton("ToastButton", toast, 0, 0, 100, 50);
+  GameObject* front = MakeCanvas("Front", 10);
+  MakeButton("FrontButton", front, 0, 0, 720, 1280);
+  auto walk = [] {
+    std::vector<std::string> names;
+    RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) { names.push_back(v.gameObject->name()); });
+    return names;
+  };
+
+  EXPECT_EQ(walk(), (std::vector<std::string>{"Back", "Panel", "Front", "FrontButton", "Toast", "ToastButton"}));
+  EXPECT_EQ(TopAt({150, 130}), "ToastButton") << "at 110..210, 110..160 on the screen";
+  EXPECT_EQ(TopAt({250, 130}), "FrontButton");
+  const Rect r = RectTransformUtility::ScreenRect(toast->transform());
+  EXPECT_EQ((std::vector<float>{r.x, r.y, r.width, r.height}), (std::vector<float>{110, 110, 100, 50}));
+
+  layer->overrideSorting = false;  // part of its parent's tree again
+  EXPECT_EQ(walk(), (std::vector<std::string>{"Back", "Panel", "Toast", "ToastButton", "Front", "FrontButton"}));
+  EXPECT_EQ(TopAt({150, 130}), "FrontButton");
+  layer->overrideSorting = true;
+  back->GetComponent<Canvas>()->SetEnabled(false);
+  EXPECT_EQ(walk(), (std::vector<std::string>{"Front", "FrontButton"})) << "a disabled canvas above hides the layer";
+  back->GetComponent<Canvas>()->SetEnabled(true);
+  panel->SetActive(false);
+  EXPECT_EQ(walk(), (std::vector<std::string>{"Back", "Front", "FrontButton"}));
+}
+
 TEST_F(UiSystemTest, WhatDoesNotTakeTouchesLetsThemThrough) {
   GameObject* canvas = MakeCanvas("Canvas");
   MakeButton("Below", canvas, 0, 0, 720, 400);
