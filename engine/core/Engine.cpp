@@ -37,46 +37,6 @@ std::vector<std::unique_ptr<FrameSystem>>& Owned() {
 
 }  // namespace
 
-void Time::Reset() {
-  _deltaTime = _unscaledDeltaTime = _smoothDeltaTime = 0;
-  _timeScale = 1;
-  _time = _unscaledTime = _realtimeSinceStartup = _fixedTime = 0;
-  _frameCount = 0;
-  _fixedDeltaTime = 0.02f;
-  _inFixedStep = false;
-}
-
-void Application::SetIdentity(std::string identifier, std::string version, std::string productName) {
-  _identifier = std::move(identifier);
-  _version = std::move(version);
-  _productName = std::move(productName);
-}
-
-void Application::NotifyFocus(bool focused) {
-  if (_focused == focused) return;
-  _focused = focused;
-  World::Get().BroadcastFocus(focused);
-}
-
-void Application::NotifyPause(bool paused) {
-  if (_paused == paused) return;
-  _paused = paused;
-  World::Get().BroadcastPause(paused);
-}
-
-void Application::OpenURL(const std::string& url) {
-  if (_opener && !_headless) {
-    _opener(url);
-    return;
-  }
-  Log::InfoF("OpenURL: {}", url);
-}
-
-void Application::Quit(int exitCode) {
-  _quit = true;
-  _exitCode = exitCode;
-}
-
 void Engine::Init(const EngineConfig& config) {
   gConfig = config;
   Time::Reset();
