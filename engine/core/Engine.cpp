@@ -1,8 +1,6 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -133,22 +131,6 @@ void Engine::RunFrames(int count) {
   for (int i = 0; i < count && !Application::quitRequested(); ++i) {
     Clock::AdvanceVirtual(dt);
     Frame(dt);
-  }
-}
-
-void Engine::RunRealtime(int64_t maxFrames) {
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  for (int64_t frame = 0; !Application::quitRequested() && (maxFrames == 0 || frame < maxFrames); ++frame) {
-    auto now = clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    Frame(dt);
-    const int fps = Application::targetFrameRate();
-    if (fps > 0) {
-      auto next = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(next);
-    }
   }
 }
 

@@ -58,7 +58,8 @@ class Engine {
   }
   static const std::vector<std::unique_ptr<FrameSystem>>& OwnedSystems();
 
-  // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order.
+  // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order. A window
+  // paces its real-time frames itself (the game's frame pacer) and calls this once per frame.
   static void Frame(double unscaledDelta);
   // Headless simulation: `count` frames of the fixed delta, advancing the virtual clocks with them.
   static void RunFrames(int count);
@@ -71,8 +72,6 @@ class Engine {
     }
     return predicate();
   }
-  // Real time: frames paced by the target frame rate until quit or `maxFrames` (0 = no limit).
-  static void RunRealtime(int64_t maxFrames = 0);
 
   // Largest frame delta fed to game time, so a stall does not teleport the game.
   static constexpr double kMaximumDeltaTime = 1.0 / 3.0;
