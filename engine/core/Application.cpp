@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -35,5 +36,21 @@ void Application::Quit(int exitCode) {
   _quit = true;
   _exitCode = exitCode;
 }
+
+const StateRegistrar Application::_runReset(StateScope::Run, "Application run", [] {
+  _targetFrameRate = -1;
+  _focused = true;
+  _paused = false;
+  _quit = false;
+  _exitCode = 0;
+});
+
+const StateRegistrar Application::_hostReset(StateScope::Host, "Application host", [] {
+  _identifier = kDefaultIdentifier;
+  _version = kDefaultVersion;
+  _productName = kDefaultProductName;
+  _headless = true;
+  _opener = nullptr;
+});
 
 }  // namespace engine

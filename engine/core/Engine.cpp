@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
@@ -36,12 +37,11 @@ std::vector<std::unique_ptr<FrameSystem>>& Owned() {
 }  // namespace
 
 void Engine::Init(const EngineConfig& config) {
+  // Process-wide state back to its start-up values first, so the run's own set-up below wins.
+  ProcessState::ResetRun();
   gConfig = config;
-  Time::Reset();
   Random::InitState(config.seed);
   Application::SetHeadless(config.mode == RunMode::Headless);
-  Application::ResetQuit();
-  Application::SetTargetFrameRate(-1);
   if (config.mode == RunMode::Headless && config.virtualClockStart != 0)
     Clock::UseVirtual(config.virtualClockStart);
   else if (config.mode == RunMode::Headless)
@@ -76,6 +76,8 @@ void Engine::Shutdown() {
   // Destroyed after the scenes, whose components may still talk to them while being destroyed.
   for (auto it = Owned().rbegin(); it != Owned().rend(); ++it) it->reset();
   Owned().clear();
+  // Last: destroy hooks and subsystems may still read process-wide state while the run comes down.
+  ProcessState::ResetRun();
 }
 
 const EngineConfig& Engine::config() { return gConfig; }

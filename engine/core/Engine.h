@@ -34,9 +34,12 @@ struct EngineConfig {
 
 class Engine {
  public:
-  // Sets up time, clocks, randomness and the scene reader. Safe to call again after Shutdown.
+  // Runs every run reset of ProcessState (engine/core/ProcessState.h), then sets up the run from
+  // `config` (seed, clocks, run mode, scene reader) and creates the frame subsystems. Safe to call
+  // again after Shutdown.
   static void Init(const EngineConfig& config = {});
-  // Unloads every scene (with destroy hooks) and clears every queue.
+  // Unloads every scene (with destroy hooks), clears the routines, the world and the dispatcher's
+  // queue, destroys the frame subsystems, and last runs every run reset of ProcessState.
   static void Shutdown();
   static const EngineConfig& config();
 

@@ -1,5 +1,7 @@
 #include "engine/core/Time.h"
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 
 void Time::Reset() {
@@ -10,5 +12,9 @@ void Time::Reset() {
   _fixedDeltaTime = 0.02f;
   _inFixedStep = false;
 }
+
+namespace {
+StateRegistrar reset(StateScope::Run, "Time", &Time::Reset);
+}  // namespace
 
 }  // namespace engine
