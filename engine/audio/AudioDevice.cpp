@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -9,7 +10,12 @@ namespace engine {
 namespace {
 NullAudioDevice gBuiltIn(256);
 AudioDevice* gCurrent = nullptr;
+// Never reset: voices handed out by any earlier device stay forgotten.
 uint64_t gGeneration = 1;
+
+// What a run played on the built-in device; the device in use is the executable's to choose.
+StateRegistrar resetBuiltIn(StateScope::Run, "Built-in audio device", [] { gBuiltIn.Clear(); });
+StateRegistrar resetCurrent(StateScope::Host, "AudioDevice current", [] { AudioDevice::SetCurrent(nullptr); });
 }  // namespace
 
 AudioDevice& AudioDevice::Current() { return gCurrent ? *gCurrent : gBuiltIn; }

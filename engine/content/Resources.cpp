@@ -15,6 +15,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,20 @@ ResourceState& State() {
   static ResourceState state;
   return state;
 }
+// Loaded assets belong to the run (the game writes into some, such as the gun catalogue); the
+// content folder to the executable, which may choose it.
+StateRegistrar resetCache(StateScope::Run, "Resources cache", [] {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.cache.clear();
+});
+StateRegistrar resetRoot(StateScope::Host, "Resources content folder", [] {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.root.clear();
+  s.rootSet = false;
+  s.cache.clear();
+});
 
 bool IsContentFolder(const fs::path& dir) {
   std::error_code ec;

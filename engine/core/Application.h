@@ -4,6 +4,8 @@
 
 namespace engine {
 
+struct StateRegistrar;
+
 // The running application: identity, frame rate target, focus and pause, opening pages.
 class Application {
  public:
@@ -32,12 +34,19 @@ class Application {
   static void Quit(int exitCode = 0);
   static bool quitRequested() { return _quit; }
   static int exitCode() { return _exitCode; }
-  static void ResetQuit() { _quit = false; _exitCode = 0; }
 
  private:
-  static inline std::string _identifier = "com.drumlin.balloonshooter";
-  static inline std::string _version = "0.1.0";
-  static inline std::string _productName = "Drumlin";
+  // With ProcessState: the run's frame rate, focus, pause and quit request; and, as the executable
+  // installs them, the identity, the run mode and the page opener.
+  static const StateRegistrar _runReset;
+  static const StateRegistrar _hostReset;
+
+  static constexpr const char* kDefaultIdentifier = "com.drumlin.balloonshooter";
+  static constexpr const char* kDefaultVersion = "0.1.0";
+  static constexpr const char* kDefaultProductName = "Drumlin";
+  static inline std::string _identifier = kDefaultIdentifier;
+  static inline std::string _version = kDefaultVersion;
+  static inline std::string _productName = kDefaultProductName;
   static inline int _targetFrameRate = -1;
   static inline bool _focused = true;
   static inline bool _paused = false;

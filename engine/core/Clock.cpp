@@ -4,6 +4,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 namespace {
 
@@ -25,6 +27,12 @@ int64_t RealSteady() {
 // Captured once so the unbiased clock reads like a wall time but never jumps.
 const int64_t kStartWall = RealWall();
 const int64_t kStartSteady = RealSteady();
+
+StateRegistrar reset(StateScope::Run, "Clock", [] {
+  gVirtual = false;
+  gVirtualWall = 0;
+  gVirtualUnbiased = 0;
+});
 
 }  // namespace
 

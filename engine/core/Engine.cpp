@@ -1,14 +1,13 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
@@ -37,53 +36,12 @@ std::vector<std::unique_ptr<FrameSystem>>& Owned() {
 
 }  // namespace
 
-void Time::Reset() {
-  _deltaTime = _unscaledDeltaTime = _smoothDeltaTime = 0;
-  _timeScale = 1;
-  _time = _unscaledTime = _realtimeSinceStartup = _fixedTime = 0;
-  _frameCount = 0;
-  _fixedDeltaTime = 0.02f;
-  _inFixedStep = false;
-}
-
-void Application::SetIdentity(std::string identifier, std::string version, std::string productName) {
-  _identifier = std::move(identifier);
-  _version = std::move(version);
-  _productName = std::move(productName);
-}
-
-void Application::NotifyFocus(bool focused) {
-  if (_focused == focused) return;
-  _focused = focused;
-  World::Get().BroadcastFocus(focused);
-}
-
-void Application::NotifyPause(bool paused) {
-  if (_paused == paused) return;
-  _paused = paused;
-  World::Get().BroadcastPause(paused);
-}
-
-void Application::OpenURL(const std::string& url) {
-  if (_opener && !_headless) {
-    _opener(url);
-    return;
-  }
-  Log::InfoF("OpenURL: {}", url);
-}
-
-void Application::Quit(int exitCode) {
-  _quit = true;
-  _exitCode = exitCode;
-}
-
 void Engine::Init(const EngineConfig& config) {
+  // Process-wide state back to its start-up values first, so the run's own set-up below wins.
+  ProcessState::ResetRun();
   gConfig = config;
-  Time::Reset();
   Random::InitState(config.seed);
   Application::SetHeadless(config.mode == RunMode::Headless);
-  Application::ResetQuit();
-  Application::SetTargetFrameRate(-1);
   // A simulated run reads no real clock and waits for no thread's timing: the wall, unbiased and
   // local clocks move with its frames, and a background load finishes on the frame that started it.
   if (simulated() && config.virtualClockStart != 0)
@@ -120,6 +78,8 @@ void Engine::Shutdown() {
   // Destroyed after the scenes, whose components may still talk to them while being destroyed.
   for (auto it = Owned().rbegin(); it != Owned().rend(); ++it) it->reset();
   Owned().clear();
+  // Last: destroy hooks and subsystems may still read process-wide state while the run comes down.
+  ProcessState::ResetRun();
 }
 
 const EngineConfig& Engine::config() { return gConfig; }
@@ -177,22 +137,6 @@ void Engine::RunFrames(int count) {
   for (int i = 0; i < count && !Application::quitRequested(); ++i) {
     Clock::AdvanceVirtual(dt);
     Frame(dt);
-  }
-}
-
-void Engine::RunRealtime(int64_t maxFrames) {
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  for (int64_t frame = 0; !Application::quitRequested() && (maxFrames == 0 || frame < maxFrames); ++frame) {
-    auto now = clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    Frame(dt);
-    const int fps = Application::targetFrameRate();
-    if (fps > 0) {
-      auto next = now + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      std::this_thread::sleep_until(next);
-    }
   }
 }
 

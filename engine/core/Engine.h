@@ -39,9 +39,12 @@ struct EngineConfig {
 
 class Engine {
  public:
-  // Sets up time, clocks, randomness and the scene reader. Safe to call again after Shutdown.
+  // Runs every run reset of ProcessState (engine/core/ProcessState.h), then sets up the run from
+  // `config` (seed, clocks, run mode, scene reader) and creates the frame subsystems. Safe to call
+  // again after Shutdown.
   static void Init(const EngineConfig& config = {});
-  // Unloads every scene (with destroy hooks) and clears every queue.
+  // Unloads every scene (with destroy hooks), clears the routines, the world and the dispatcher's
+  // queue, destroys the frame subsystems, and last runs every run reset of ProcessState.
   static void Shutdown();
   static const EngineConfig& config();
   // Frames of a fixed length on virtual clocks: headless, or a window with fixedStep.
@@ -65,7 +68,8 @@ class Engine {
   }
   static const std::vector<std::unique_ptr<FrameSystem>>& OwnedSystems();
 
-  // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order.
+  // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order. A window
+  // paces its real-time frames itself (the game's frame pacer) and calls this once per frame.
   static void Frame(double unscaledDelta);
   // Simulation (headless, or a fixed-step window): `count` frames of the simulated delta, advancing the
   // virtual clocks with them.
@@ -79,8 +83,6 @@ class Engine {
     }
     return predicate();
   }
-  // Real time: frames paced by the target frame rate until quit or `maxFrames` (0 = no limit).
-  static void RunRealtime(int64_t maxFrames = 0);
 
   // Largest frame delta fed to game time, so a stall does not teleport the game.
   static constexpr double kMaximumDeltaTime = 1.0 / 3.0;

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 
 std::array<uint8_t, 16> Rng::Guid() {
@@ -14,9 +16,17 @@ std::array<uint8_t, 16> Rng::Guid() {
   return g;
 }
 
+namespace {
+constexpr uint64_t kStartSeed = 0x5eed;
+}  // namespace
+
 Rng& Random::Source() {
-  static Rng source(0x5eed);
+  static Rng source(kStartSeed);
   return source;
 }
+
+namespace {
+StateRegistrar reset(StateScope::Run, "Random", [] { Random::Source() = Rng(kStartSeed); });
+}  // namespace
 
 }  // namespace engine

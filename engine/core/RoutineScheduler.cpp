@@ -183,8 +183,14 @@ void RoutineScheduler::ResumeEndOfFrame() {
 }
 
 void RoutineScheduler::Reset() {
-  for (uint32_t i = 0; i < _records.size(); ++i)
-    if (_records[i].live) Finish(i);
+  // Highest slot first, so that the frames' free lists hand the lowest slot's frame out first again.
+  for (uint32_t i = static_cast<uint32_t>(_records.size()); i > 0; --i)
+    if (_records[i - 1].live) Finish(i - 1);
+  // Slots are handed out again from the lowest, as in a fresh table: routines resume in slot order, so
+  // the next run must not inherit the order in which this one's routines ended. The records stay, with
+  // their generations, so a handle from this run never names a routine of the next.
+  _free.clear();
+  for (uint32_t i = static_cast<uint32_t>(_records.size()); i > 0; --i) _free.push_back(i - 1);
 }
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -28,6 +29,8 @@ SceneState& State() {
   static SceneState s;
   return s;
 }
+// Shutdown unloads the rest; a load error nobody took would otherwise reach the next run.
+StateRegistrar reset(StateScope::Run, "SceneManager load error", [] { State().loadError.clear(); });
 
 std::unique_ptr<PreparedScene> TakePreloaded(const std::string& name) {
   auto& s = State();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/ProcessState.h"
 #include "engine/settings/Settings.h"
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace engine {
 namespace {
 // -1: no override; else 0 or 1. Outside services may ask from their own threads.
 std::atomic<int> gOverride{-1};
+StateRegistrar reset(StateScope::Host, "Reachability override", [] { gOverride = -1; });
 }  // namespace
 
 bool Reachability::IsInternetReachable() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 
@@ -48,6 +49,10 @@ void Vibrator::CloseHaptics() {
 }
 
 bool Vibrator::hasHaptics() { return gHaptic != nullptr; }
+
+namespace {
+StateRegistrar reset(StateScope::Host, "Vibrator haptics", &Vibrator::CloseHaptics);
+}  // namespace
 
 void Vibrator::Vibrate(int64_t milliseconds) {
   if (milliseconds <= 0) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
@@ -177,5 +178,7 @@ void Input::Reset() {
   }
   gState = State();
 }
+
+const StateRegistrar Input::_reset(StateScope::Run, "Input", &Input::Reset);
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+struct StateRegistrar;
+
 // What the input devices did, as of the start of this frame. Events reach a queue (from the window back
 // end, the scripted driver or the autoplay bot) and are latched once per frame at the start of the frame:
 // a press or release is reported for exactly that frame, held state stays until released.
@@ -51,6 +53,8 @@ class Input {
   static void Latch(int64_t frame);
   static void Reset();
   static void Apply(const InputEvent& e);
+  // Registers Reset with ProcessState: every run starts with nothing held and an empty queue.
+  static const StateRegistrar _reset;
 };
 
 }  // namespace engine

@@ -5,13 +5,12 @@ namespace engine {
 
 // Latches the queued input events at the start of every frame, before anything of the frame runs.
 // Engine::Init creates it at order 0; a window back end that pumps its device events registers below 0,
-// so what it posts in its BeginFrame is latched in the same frame. A fresh one starts with nothing held,
-// an empty queue and the application focused.
+// so what it posts in its BeginFrame is latched in the same frame. Every run starts with nothing held, an
+// empty queue and the application focused: Input and Application register their resets with
+// ProcessState.
 class InputSystem : public FrameSystem {
  public:
   static constexpr int kOrder = 0;
-  InputSystem();
-  ~InputSystem() override;
   void BeginFrame() override;
 };
 

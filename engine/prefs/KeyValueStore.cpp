@@ -18,6 +18,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
@@ -394,6 +395,12 @@ KeyValueStore& KeyValueStore::Instance() {
   static KeyValueStore instance;
   return instance;
 }
+
+namespace {
+// The executable opens the file; put back, the store is empty and in memory, and a file it had open
+// is closed with everything it holds.
+StateRegistrar reset(StateScope::Host, "KeyValueStore", &KeyValueStore::Close);
+}  // namespace
 
 bool KeyValueStore::Open(const fs::path& dataDir) {
   KeyValueStore& s = Instance();

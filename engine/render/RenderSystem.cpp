@@ -4,18 +4,13 @@
 #include "engine/render/Animator.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {
 
-RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {
-  Screen::ResetToDefault();
-  RenderSettings::Reset();
-}
+RenderSystem::RenderSystem() : _backend(std::make_unique<NullRenderBackend>()) {}
 
-RenderSystem::~RenderSystem() { RenderSettings::Reset(); }
+RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
   _backend = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();

@@ -1,6 +1,7 @@
 #include "engine/render/Screen.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 
@@ -13,5 +14,9 @@ bool Screen::SetResolution(int width, int height) {
   _height = height;
   return true;
 }
+
+namespace {
+StateRegistrar reset(StateScope::Run, "Screen", &Screen::ResetToDefault);
+}  // namespace
 
 }  // namespace engine

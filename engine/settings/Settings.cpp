@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 extern char** environ;
 
@@ -46,6 +47,7 @@ SettingsState& State() {
   static SettingsState s;
   return s;
 }
+StateRegistrar reset(StateScope::Host, "Settings", &Settings::Clear);
 
 std::string Lower(std::string_view text) {
   std::string out(text);

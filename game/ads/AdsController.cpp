@@ -6,10 +6,16 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/ProcessState.h"
 
 namespace {
 
 engine::Registrar reg([] { engine::RegisterComponent<AdsController>("AdsController"); });
+engine::StateRegistrar resetStatics(engine::StateScope::Run, "AdsController", [] {
+  AdsController::Instances = nullptr;
+  AdsController::currentInterPosition = InterstitialPositionType::None;
+  AdsController::currentRewardPosition = RewardedPositionType::None;
+});
 
 }  // namespace
 

@@ -7,9 +7,12 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace {
 engine::Registrar reg([] { engine::RegisterComponent<BalloonEffectManager>("BalloonEffectManager"); });
+engine::StateRegistrar resetInstance(engine::StateScope::Run, "BalloonEffectManager",
+                                     [] { BalloonEffectManager::instance = nullptr; });
 }  // namespace
 
 void BalloonEffectManager::Awake() {

@@ -5,6 +5,7 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
@@ -224,8 +225,10 @@ engine::Registrar reg([] {
       .Field("_HealthBar", &Boss::_HealthBar)
       .Field("rocketSourceList", &Boss::rocketSourceList)
       .Field("_rocketMat", &Boss::_rocketMat);
-  Bullet::SetBossHitRoutine(&BossBallOnHit);
 });
+// The bullet's boss hit routine is this one from the start of every run (a test may install its own).
+engine::StateRegistrar resetHitRoutine(engine::StateScope::Run, "Bullet boss hit routine",
+                                       [] { Bullet::SetBossHitRoutine(&BossBallOnHit); });
 
 }  // namespace
 

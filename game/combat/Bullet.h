@@ -25,9 +25,10 @@
 class Bullet : public engine::Behaviour {
  public:
   // The boss fight's hit routine, run on the bullet for a contact while the level is a boss level.
-  // The boss subsystem installs it once (SetBossHitRoutine); the bullet knows nothing of bosses. The
-  // routine may start further routines on the bullet (its death cascade); the bullet retires itself
-  // right after starting it, as for every contact, so the routine retires it only through RetireShot.
+  // The boss subsystem installs it (SetBossHitRoutine) with its process-state reset, so every run
+  // starts with it; the bullet knows nothing of bosses. The routine may start further routines on the
+  // bullet (its death cascade); the bullet retires itself right after starting it, as for every contact,
+  // so the routine retires it only through RetireShot.
   using BossHitRoutine = engine::Coroutine (*)(Bullet& bullet, engine::Collision contact);
   static void SetBossHitRoutine(BossHitRoutine routine);
   static BossHitRoutine GetBossHitRoutine();

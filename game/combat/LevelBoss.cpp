@@ -2,6 +2,7 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "game/combat/Boss.h"
@@ -24,6 +25,10 @@ engine::Registrar reg([] {
       .Field("rocketSourceList", &LevelBoss::rocketSourceList)
       .Field("_rocketMat", &LevelBoss::_rocketMat)
       .Field("delayPerRocket", &LevelBoss::delayPerRocket);
+});
+engine::StateRegistrar resetStatics(engine::StateScope::Run, "LevelBoss", [] {
+  LevelBoss::health_level = 0;
+  LevelBoss::max_health_level = 0;
 });
 
 constexpr int kBurstMin = 7;

@@ -5,6 +5,7 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/ContentError.h"
+#include "engine/core/ProcessState.h"
 #include "game/combat/ObjectPool.h"
 
 namespace {
@@ -16,6 +17,8 @@ std::unordered_map<const engine::Template*, engine::Ref<ObjectPool>>& TemplatePo
   static std::unordered_map<const engine::Template*, engine::Ref<ObjectPool>> pools;
   return pools;
 }
+// The pools go with the run's scenes, and their templates with the run's resource cache.
+engine::StateRegistrar resetPools(engine::StateScope::Run, "PooledObject pools", [] { TemplatePools().clear(); });
 }  // namespace
 
 ObjectPool* PooledObject::InitPool(const std::shared_ptr<engine::Template>& prefab, int count) {

@@ -1,6 +1,10 @@
 #pragma once
+#include <string>
+#include <typeinfo>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessState.h"
 
 // A scene component of which only one lives at a time: the first one created becomes Instance, and
 // any later one destroys its own object as it is created.
@@ -9,7 +13,12 @@
 // instance is destroyed, by any path (Destroy, scene unload, engine shutdown), without relying on
 // every derived class chaining an OnDestroy hook. A stale raw pointer would be a use-after-free for
 // anyone who reaches for the singleton during teardown; an empty Ref can be tested, and dereferencing
-// it is reported loudly. Once the instance is gone, the next one created takes its place.
+// it is reported loudly. Once the instance is gone, the next one created takes its place. The first
+// instance also registers a run reset with engine::ProcessState, so every run starts with none.
+//
+// This is the one form of scene singleton. The few the game's design reaches through a static field
+// of their own (Manager::Instance, AdsController::Instances, BalloonEffectManager::instance) hold the
+// same engine::Ref and register the same reset.
 //
 // Derived classes get OnAwake (the winner's creation) and OnStart (the winner's first enable) instead
 // of Awake and OnEnable, which the base needs for itself.
@@ -27,6 +36,12 @@ class SceneSingleton : public engine::Behaviour {
       return;
     }
     _instance = static_cast<T*>(this);
+    static const bool registered = [] {
+      engine::ProcessState::Register(engine::StateScope::Run, std::string("SceneSingleton ") + typeid(T).name(),
+                                     [] { _instance = nullptr; });
+      return true;
+    }();
+    static_cast<void>(registered);
     OnAwake();
   }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/content/Registry.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/combat/Enemy.h"
@@ -10,6 +11,10 @@
 
 namespace {
 engine::Registrar reg([] { engine::RegisterComponent<CameraManager>("CameraManager"); });
+engine::StateRegistrar resetStatics(engine::StateScope::Run, "CameraManager", [] {
+  CameraManager::isAddingForce = false;
+  CameraManager::frame_to_smooth = 0;
+});
 
 engine::Quaternion Slerp(engine::Quaternion a, engine::Quaternion b, float t) {
   float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;

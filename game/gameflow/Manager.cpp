@@ -10,6 +10,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/KeyValueStore.h"
@@ -75,6 +76,14 @@ engine::Registrar reg([] {
       .Field("rangeBullets_shortgun", &Manager::rangeBullets_shortgun)
       .Field("_mapManager", &Manager::_mapManager)
       .Field("_bulletManager", &Manager::_bulletManager);
+});
+// The class-wide fields start every run as the process started.
+engine::StateRegistrar resetStatics(engine::StateScope::Run, "Manager", [] {
+  Manager::Instance = nullptr;
+  Manager::level_number = 0;
+  Manager::is_boss_mode = false;
+  Manager::sessionLevel = 0;
+  Manager::gun_type = GunType::AK;
 });
 
 // The light's colour while a lost level waits to be rebuilt.

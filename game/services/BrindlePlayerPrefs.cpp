@@ -1,5 +1,6 @@
 #include "game/services/BrindlePlayerPrefs.h"
 
+#include "engine/core/ProcessState.h"
 #include "game/services/SDKPlayerPrefs.h"
 
 using engine::DateTime;
@@ -30,6 +31,14 @@ std::string gAppsFlyerSdkId;
 
 std::function<void(int)> BrindlePlayerPrefs::onPlayerIdChanged;
 
+namespace {
+engine::StateRegistrar resetStatics(engine::StateScope::Run, "BrindlePlayerPrefs", [] {
+  gCachedPlayerId = -1;
+  gAppsFlyerSdkId.clear();
+  BrindlePlayerPrefs::onPlayerIdChanged = nullptr;
+});
+}  // namespace
+
 int BrindlePlayerPrefs::PlayerId() {
   if (gCachedPlayerId == -1) gCachedPlayerId = SDKPlayerPrefs::GetInt(kPlayerId, -1);
   return gCachedPlayerId;
@@ -40,8 +49,6 @@ void BrindlePlayerPrefs::SetPlayerId(int value) {
   SDKPlayerPrefs::SetInt(kPlayerId, value);
   if (onPlayerIdChanged) onPlayerIdChanged(value);
 }
-
-void BrindlePlayerPrefs::ResetCachedPlayerId() { gCachedPlayerId = -1; }
 
 std::string BrindlePlayerPrefs::PlayerName() { return SDKPlayerPrefs::GetString(kPlayerName); }
 void BrindlePlayerPrefs::SetPlayerName(std::string_view value) { SDKPlayerPrefs::SetString(kPlayerName, value); }

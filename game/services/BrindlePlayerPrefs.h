@@ -16,11 +16,10 @@ class BrindlePlayerPrefs {
   // player's audience data.
   static std::function<void(int)> onPlayerIdChanged;
 
-  // "brindle_player_id", default -1 until registered; cached after the first read.
+  // "brindle_player_id", default -1 until registered; cached after the first read (for the run:
+  // the cache goes with the process-state reset).
   static int PlayerId();
   static void SetPlayerId(int value);
-  // Forgets the cached id, for when the store under it was reopened or cleared.
-  static void ResetCachedPlayerId();
 
   static std::string PlayerName();  // "brindle_player_name"
   static void SetPlayerName(std::string_view value);

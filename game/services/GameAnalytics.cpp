@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "game/services/SDKPlayerPrefs.h"
 
 namespace {
@@ -17,6 +18,14 @@ AnalyticsBackend* gBackend = nullptr;
 std::mutex gQueueLock;
 bool gFirebaseInitialized = false;
 std::vector<std::function<void()>> gOnFinishFirebaseInit;
+
+// Firebase starts (and its queue fills) within a run; the SDKs behind the logger are the executable's.
+engine::StateRegistrar resetQueue(engine::StateScope::Run, "GameAnalytics queue", [] {
+  std::lock_guard<std::mutex> hold(gQueueLock);
+  gFirebaseInitialized = false;
+  gOnFinishFirebaseInit.clear();
+});
+engine::StateRegistrar resetBackend(engine::StateScope::Host, "GameAnalytics backend", [] { gBackend = nullptr; });
 
 std::string FirstStartKey(int level) { return fmt::format("stage_{}_first_start", level); }
 std::string FirstPassKey(int level) { return fmt::format("stage_{}_first_pass", level); }

@@ -2,10 +2,13 @@
 
 #include <utility>
 
+#include "engine/core/ProcessState.h"
 #include "game/playerdata/UserData.h"
 
 namespace {
 Vibration::Vibrator gVibrator;
+// The executable installs the device's vibrator.
+engine::StateRegistrar reset(engine::StateScope::Host, "Vibration vibrator", [] { gVibrator = nullptr; });
 }  // namespace
 
 void Vibration::SetVibrator(Vibrator vibrator) { gVibrator = std::move(vibrator); }

@@ -30,10 +30,6 @@ class AudioSourceTest : public testing_support::EngineTest {
     EngineTest::SetUp();
     AudioDevice::SetCurrent(&device);
   }
-  void TearDown() override {
-    EngineTest::TearDown();
-    AudioDevice::SetCurrent(nullptr);
-  }
   AudioSource* MakeSource(float volume = 1.0f, float pitch = 1.0f) {
     auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
     source->clip = TenthOfASecond();

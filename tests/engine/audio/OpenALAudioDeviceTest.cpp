@@ -58,8 +58,7 @@ class OpenALAudioDeviceTest : public testing_support::EngineTest {
   }
   void TearDown() override {
     EngineTest::TearDown();
-    AudioDevice::SetCurrent(nullptr);
-    device.reset();
+    device.reset();  // after the engine, which releases the sources' voices on it
   }
   std::unique_ptr<OpenALAudioDevice> device;
 };

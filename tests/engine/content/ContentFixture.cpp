@@ -16,6 +16,8 @@ std::vector<std::string>& Events() {
 
 namespace {
 
+StateRegistrar resetEvents(StateScope::Host, "content_test events", [] { Events().clear(); });
+
 Registrar reg([] {
   RegisterEnum<Mood>("Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
   RegisterRecord<ContentLoot>("ContentLoot").Field("item", &ContentLoot::item).Field("count", &ContentLoot::count);
@@ -69,15 +71,8 @@ Registrar reg([] {
 }  // namespace
 
 void ContentTest::SetUp() {
-  _previousRoot = Resources::ContentRoot();
-  Resources::SetContentRoot(FixtureRoot());
   EngineTest::SetUp();
-  Events().clear();
-}
-
-void ContentTest::TearDown() {
-  EngineTest::TearDown();
-  Resources::SetContentRoot(_previousRoot);
+  Resources::SetContentRoot(FixtureRoot());
 }
 
 std::filesystem::path ContentTest::FixtureRoot() {

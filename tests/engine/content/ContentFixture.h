@@ -103,11 +103,7 @@ class ContentMixed : public ContentSide, public engine::Behaviour {
 class ContentTest : public testing_support::EngineTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
   static std::filesystem::path FixtureRoot();
-
- private:
-  std::filesystem::path _previousRoot;
 };
 
 // One broken file of the fixture and the error its load must report.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Clock.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -15,10 +16,11 @@ using engine::Clock;
 using engine::DateTime;
 using engine::DateTimeKind;
 
-// Sets the process time zone for one test and puts the old one back.
-class DateTimeTest : public ::testing::Test {
+// Sets the process time zone for one test and puts the old one back, in a clean process.
+class DateTimeTest : public testing_support::ProcessTest {
  protected:
   void SetUp() override {
+    ProcessTest::SetUp();
     if (const char* tz = std::getenv("TZ")) _oldTz = tz;
     _hadTz = std::getenv("TZ") != nullptr;
   }
@@ -26,7 +28,7 @@ class DateTimeTest : public ::testing::Test {
     if (_hadTz) setenv("TZ", _oldTz.c_str(), 1);
     else unsetenv("TZ");
     tzset();
-    Clock::UseReal();
+    ProcessTest::TearDown();
   }
   static void Zone(const char* tz) {
     setenv("TZ", tz, 1);

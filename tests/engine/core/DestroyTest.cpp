@@ -11,6 +11,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gEvents;
+StateRegistrar resetEvents(StateScope::Host, "DestroyTest events", [] { gEvents.clear(); });
 
 class Tracked : public Behaviour {
  public:
@@ -49,12 +50,7 @@ class DestroyTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gEvents.clear();
-    Engine::AddSystem(&probe);
-  }
-  void TearDown() override {
-    Engine::RemoveSystem(&probe);
-    EngineTest::TearDown();
+    Engine::AddSystem(&probe);  // Shutdown drops it with the engine's own
   }
   RenderProbe probe;
 };

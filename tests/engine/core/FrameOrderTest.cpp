@@ -11,6 +11,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gSteps;
+StateRegistrar resetSteps(StateScope::Host, "FrameOrderTest steps", [] { gSteps.clear(); });
 
 class Stepper : public Behaviour {
  public:
@@ -51,7 +52,6 @@ class FrameOrderTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gSteps.clear();
     Engine::AddSystem(&systems);
   }
   Systems systems;

@@ -9,6 +9,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gEvents;
+StateRegistrar resetEvents(StateScope::Host, "LifecycleTest events", [] { gEvents.clear(); });
 
 // Records every hook with its object's name.
 class Recorder : public Behaviour {
@@ -26,10 +27,6 @@ class Silent : public Behaviour {};
 
 class LifecycleTest : public testing_support::EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    gEvents.clear();
-  }
   static int CountPrefix(const std::string& prefix) {
     int n = 0;
     for (auto& e : gEvents) n += e.rfind(prefix, 0) == 0;

@@ -112,6 +112,22 @@ TEST_F(RoutineTest, FrameEndOfFrameAndPredicateWaits) {
   EXPECT_EQ(r->log, (std::vector<std::string>{"eof@1", "frames@3", "until@4", "while@4"}));
 }
 
+// Routines resume in the order of their table's slots; a run hands them out afresh, whatever order the
+// run before ended its routines in.
+TEST_F(RoutineTest, ANewRunResumesItsRoutinesInTheOrderTheyStarted) {
+  Runner* old = MakeRunner("Old");
+  for (int i = 0; i < 3; ++i) old->StartCoroutine(old->Forever());
+  Engine::Shutdown();  // ends them all, lowest slot first
+  Engine::Init({});
+  SceneManager::CreateScene("Again");
+  Runner* r = MakeRunner();
+  r->StartCoroutine(r->Until());
+  r->StartCoroutine(r->While());
+  r->flag = true;
+  Frames(1);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"until@1", "while@1"}));
+}
+
 TEST_F(RoutineTest, WaitingOnAnotherRoutine) {
   Runner* r = MakeRunner();
   r->StartCoroutine(r->Outer());

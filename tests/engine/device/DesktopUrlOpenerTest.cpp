@@ -159,7 +159,6 @@ TEST_F(DesktopUrlOpenerTest, ApplicationOpenUrlGoesThroughTheInstalledOpenerInAW
   Application::OpenURL("https://example.com/privacy");
   Application::SetHeadless(true);
   Application::OpenURL("https://example.com/terms");  // headless: logged only
-  Application::SetUrlOpener(nullptr);
   ASSERT_EQ(launcher.commands.size(), 1u);
   EXPECT_EQ(launcher.commands[0][1], "https://example.com/privacy");
 }

@@ -4,6 +4,7 @@
 #include "engine/device/Reachability.h"
 #include "engine/device/Vibrator.h"
 #include "engine/settings/Settings.h"
+#include "support/EngineFixture.h"
 
 using namespace engine;
 
@@ -23,8 +24,9 @@ TEST(VibratorTest, WithoutAHapticDeviceAVibrationIsLogged) {
   EXPECT_EQ(log.Entries()[2].text, "Vibrate 10000 ms");
 }
 
-TEST(ReachabilityTest, TheSettingAnswersUnlessForced) {
-  Settings::Clear();
+class ReachabilityTest : public testing_support::ProcessTest {};
+
+TEST_F(ReachabilityTest, TheSettingAnswersUnlessForced) {
   EXPECT_TRUE(Reachability::IsInternetReachable()) << "reachable unless told otherwise";
   Settings::Load({}, {{"DRUMLIN_INTERNET_REACHABLE", "false"}});
   EXPECT_FALSE(Reachability::IsInternetReachable());
@@ -32,7 +34,6 @@ TEST(ReachabilityTest, TheSettingAnswersUnlessForced) {
   EXPECT_TRUE(Reachability::IsInternetReachable());
   Reachability::SetOverride(std::nullopt);
   EXPECT_FALSE(Reachability::IsInternetReachable());
-  Settings::Clear();
 }
 
 }  // namespace

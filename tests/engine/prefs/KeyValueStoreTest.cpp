@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "support/EngineFixture.h"
 
 // SQLite reaches the disk's flush through these two; counting the calls made on the test's own
 // thread shows whether a write ever waits for the disk there.
@@ -80,10 +81,13 @@ std::vector<fs::path> MovedAside(const fs::path& dir) {
   return out;
 }
 
-class KeyValueStoreTest : public ::testing::Test {
+// The process's store, on a file of the test's own; the clean process after the test closes it.
+class KeyValueStoreTest : public testing_support::ProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(KeyValueStore::Open(dir.path)); }
-  void TearDown() override { KeyValueStore::Close(); }
+  void SetUp() override {
+    ProcessTest::SetUp();
+    ASSERT_TRUE(KeyValueStore::Open(dir.path));
+  }
   void Reopen() {
     KeyValueStore::Close();
     ASSERT_TRUE(KeyValueStore::Open(dir.path));

@@ -107,7 +107,6 @@ TEST_F(ParticleSystemTest, LoopingKeepsPlayingAndTimeScaleZeroFreezesIt) {
   Frames(30);
   EXPECT_FLOAT_EQ(ps->time(), t);
   EXPECT_EQ(ps->particleCount(), n);
-  Time::SetTimeScale(1);
 }
 
 TEST_F(ParticleSystemTest, PlayWithChildrenAndStartColour) {

@@ -15,20 +15,16 @@ namespace render_test {
 class RenderContentTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
-    _savedRoot = engine::Resources::ContentRoot();
+    EngineTest::SetUp();
     _root = std::filesystem::temp_directory_path() /
             ("drumlin-render-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_root / "resources");
     std::filesystem::create_directories(_root / "scenes");
     engine::Resources::SetContentRoot(_root);
-    engine::Resources::ClearCache();
-    EngineTest::SetUp();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    engine::Resources::SetContentRoot(_savedRoot);
-    engine::Resources::ClearCache();
     std::filesystem::remove_all(_root);
   }
   // Writes resources/<path> (with its extension).
@@ -50,7 +46,7 @@ class RenderContentTest : public testing_support::EngineTest {
   }
 
  private:
-  std::filesystem::path _savedRoot, _root;
+  std::filesystem::path _root;
 };
 
 }  // namespace render_test

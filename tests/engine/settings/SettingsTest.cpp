@@ -10,21 +10,23 @@
 
 #include "engine/core/Log.h"
 #include "engine/settings/Settings.h"
+#include "support/EngineFixture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public testing_support::ProcessTest {
  protected:
   void SetUp() override {
+    ProcessTest::SetUp();
     std::string templ = (fs::temp_directory_path() / "drumlin-settings-XXXXXX").string();
     dir = mkdtemp(templ.data());
     file = dir / "settings.json";
   }
   void TearDown() override {
-    Settings::Clear();
+    ProcessTest::TearDown();
     fs::remove_all(dir);
   }
   void Write(const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {

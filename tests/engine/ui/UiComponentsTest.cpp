@@ -84,19 +84,15 @@ class UiContentTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    _savedRoot = Resources::ContentRoot();
     _root = std::filesystem::temp_directory_path() /
             ("drumlin-ui-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_root / "scenes");
     std::filesystem::create_directories(_root / "resources");
     Resources::SetContentRoot(_root);
-    Resources::ClearCache();
   }
   void TearDown() override {
     UiTest::TearDown();
-    Resources::SetContentRoot(_savedRoot);
-    Resources::ClearCache();
     std::filesystem::remove_all(_root);
   }
   void WriteScene(const std::string& name, const std::string& objects) {
@@ -104,7 +100,7 @@ class UiContentTest : public UiTest {
   }
 
  private:
-  std::filesystem::path _savedRoot, _root;
+  std::filesystem::path _root;
 };
 
 TEST_F(UiContentTest, AuthoredFieldsAreRead) {

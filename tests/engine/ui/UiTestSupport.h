@@ -73,7 +73,6 @@ class UiBindingTest : public UiSystemTest {
  protected:
   void SetUp() override {
     UiSystemTest::SetUp();
-    _savedRoot = Resources::ContentRoot();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     _root = std::filesystem::temp_directory_path() /
             (std::string("drumlin-uictl-") + info->test_suite_name() + "-" + info->name());
@@ -81,12 +80,9 @@ class UiBindingTest : public UiSystemTest {
     std::filesystem::create_directories(_root / "scenes");
     std::filesystem::create_directories(_root / "resources");
     Resources::SetContentRoot(_root);
-    Resources::ClearCache();
   }
   void TearDown() override {
     UiSystemTest::TearDown();
-    Resources::SetContentRoot(_savedRoot);
-    Resources::ClearCache();
     std::filesystem::remove_all(_root);
   }
   void WriteScene(const std::string& name, const std::string& objects) {
@@ -99,7 +95,7 @@ class UiBindingTest : public UiSystemTest {
   }
 
  private:
-  std::filesystem::path _savedRoot, _root;
+  std::filesystem::path _root;
 };
 
 }  // namespace ui_test

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/gl/RenderQuality.h"
 #include "engine/settings/Settings.h"
+#include "support/EngineFixture.h"
 
 using namespace engine;
 
@@ -14,9 +15,8 @@ namespace {
 constexpr const char* kLlvmpipe = "llvmpipe (LLVM 15.0.6, 256 bits)";
 constexpr const char* kGpu = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
 
-class RenderQualityTest : public ::testing::Test {
+class RenderQualityTest : public testing_support::ProcessTest {
  protected:
-  void TearDown() override { Settings::Clear(); }
   static void Use(const std::map<std::string, std::string>& environment) {
     Settings::Load(std::filesystem::path(::testing::TempDir()) / "drumlin-no-settings.json", environment);
   }

@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
+#include "support/EngineFixture.h"
 
 using namespace engine;
 
@@ -39,7 +40,7 @@ struct Pixel {
   int r, g, b;
 };
 
-class WindowRenderTest : public ::testing::Test {
+class WindowRenderTest : public testing_support::ProcessTest {
  protected:
   void Open(int width, int height) {
     const char* display = std::getenv("DISPLAY");
@@ -63,7 +64,7 @@ class WindowRenderTest : public ::testing::Test {
     if (_initialised) Engine::Shutdown();
     _initialised = false;
     _window.reset();
-    Settings::Clear();
+    ProcessTest::TearDown();
   }
 
   bool Read() { return Engine::GetSystem<RenderSystem>()->backend().ReadLastFrame(_pixels, _width, _height); }

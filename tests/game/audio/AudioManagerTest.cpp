@@ -8,7 +8,6 @@
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/AudioString.h"
 #include "game/audio/Sound.h"
@@ -19,19 +18,11 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kSoundKey = "user_sound_setting";
-
 class AudioManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteKey(kSoundKey);
+    EngineTest::SetUp();  // a clean store: sound on
     AudioDevice::SetCurrent(&device);
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    AudioDevice::SetCurrent(nullptr);
-    KeyValueStore::Instance().DeleteKey(kSoundKey);
   }
   // The game's own AudioManager, as the main scene holds it.
   AudioManager* Spawn() {

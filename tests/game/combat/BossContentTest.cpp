@@ -22,7 +22,6 @@ class BossContentTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Resources::ClearCache();
     list = Resources::Load<BossListSO>("_Data/BossList");
     ASSERT_TRUE(list);
     ASSERT_FALSE(list->bossList.empty());

@@ -39,13 +39,6 @@ class BossTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::sessionLevel = 0;
-    Manager::level_number = 0;
-    Manager::is_boss_mode = false;
-    LevelBoss::health_level = 0;
-    LevelBoss::max_health_level = 0;
     UserData::SetCurrentLevel(5);
     SceneManager::LoadScene("Drumlin");
     Frames(2);  // the boss comes one frame after the map
@@ -60,9 +53,6 @@ class BossTest : public testing_support::EngineTest {
   void TearDown() override {
     if (EventManager* events = EventManager::Instance().Get()) events->BossOnHit.Remove(this, &BossTest::OnBossHit);
     EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::is_boss_mode = false;
   }
   void OnBossHit() { ++hits; }
 
@@ -306,13 +296,9 @@ class LevelBossTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
     overlay = std::make_unique<levelmap_test::ContentOverlay>(std::initializer_list<std::pair<const std::string, std::string>>{
         {"_Data/BossList", R"({"type": "BossListSO", "bossList": ["_Data/TestLevelBoss"]})"},
         {"_Data/TestLevelBoss", kLevelBossTemplate}});
-    Manager::sessionLevel = 0;
-    Manager::is_boss_mode = false;
     UserData::SetCurrentLevel(5);
     SceneManager::LoadScene("Drumlin");
     Frames(3);
@@ -320,11 +306,8 @@ class LevelBossTest : public testing_support::EngineTest {
     ASSERT_TRUE(boss);
   }
   void TearDown() override {
-    EngineTest::TearDown();
     overlay.reset();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::is_boss_mode = false;
+    EngineTest::TearDown();
   }
   std::unique_ptr<levelmap_test::ContentOverlay> overlay;
   LevelBoss* boss = nullptr;

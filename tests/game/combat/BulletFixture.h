@@ -46,8 +46,6 @@ class CombatTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Manager::is_boss_mode = false;
-    _savedBossHitRoutine = Bullet::GetBossHitRoutine();
     events = engine::GameObject::Create("EventManager")->AddComponent<EventManager>();
     auto combat = engine::Resources::Load<engine::Template>("Scene/Combat");
     ASSERT_TRUE(combat);
@@ -60,13 +58,6 @@ class CombatTest : public testing_support::EngineTest {
     events->balloonExplode.Add(&explodes, &ExplodeRecorder::OnExplode);
     Frames(1);  // the managers start and load their templates
   }
-  void TearDown() override {
-    Manager::is_boss_mode = false;
-    // Tests may install their own routine; later tests in the process expect the boss's one back.
-    Bullet::SetBossHitRoutine(_savedBossHitRoutine);
-    EngineTest::TearDown();
-  }
-  Bullet::BossHitRoutine _savedBossHitRoutine = nullptr;
 
   // A shot from the muzzle toward `target`, as the game controller fires it; answers the bullet that
   // took off (the one flying now that was not before).

@@ -7,9 +7,7 @@
 
 #include "BulletFixture.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "game/audio/AudioManager.h"
-#include "game/playerdata/PrefsKeys.h"
 #include "game/playerdata/UserData.h"
 
 using namespace engine;
@@ -22,17 +20,11 @@ const std::string kBreakClip = "Sounds/BoxBreak";
 class DestructibleBoxTest : public CombatTest {
  protected:
   void SetUp() override {
-    KeyValueStore::Instance().DeleteKey(std::string(PrefsKeys::USER_SOUND_SETTING));
+    CombatTest::SetUp();  // a clean store: sound on
     AudioDevice::SetCurrent(&device);
-    CombatTest::SetUp();
     auto audioTemplate = Resources::Load<Template>("Prefabs/AudioManager");
     ASSERT_TRUE(audioTemplate);
     ASSERT_TRUE(Instantiate(*audioTemplate)->GetComponent<AudioManager>());
-  }
-  void TearDown() override {
-    CombatTest::TearDown();
-    AudioDevice::SetCurrent(nullptr);
-    KeyValueStore::Instance().DeleteKey(std::string(PrefsKeys::USER_SOUND_SETTING));
   }
 
   // The game's box template, placed as the level map places it: straight ahead of the muzzle.

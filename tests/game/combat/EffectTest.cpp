@@ -10,7 +10,6 @@
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
@@ -26,18 +25,13 @@ namespace {
 class EffectTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteKey("user_sound_setting");  // sound on
+    EngineTest::SetUp();  // a clean store: sound on
     AudioDevice::SetCurrent(&device);
     Instantiate(*Resources::Load<Template>("Prefabs/AudioManager"));
     GameObject* root = Instantiate(*Resources::Load<Template>("Scene/Combat"));
     manager = root->transform()->Find("BalloonEffectManager")->gameObject()->GetComponent<BalloonEffectManager>();
     ASSERT_TRUE(manager);
     Frames(1);
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    AudioDevice::SetCurrent(nullptr);
   }
   static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
   int Showing() const {

@@ -46,12 +46,7 @@ class EnemyTest : public testing_support::EngineTest {
     manager->Zigzag = zigzag;
     manager->Curve = curve;
     Manager::Instance = manager;
-    EventManager::Instance()->EnemyIsKilled.Add(&CountKill);
-    kills = 0;
-  }
-  void TearDown() override {
-    Manager::Instance = nullptr;
-    EngineTest::TearDown();
+    EventManager::Instance()->EnemyIsKilled.Add(this, &EnemyTest::CountKill);
   }
 
   // As the level spawns one: under a position object, at the spawn offset, then Init.
@@ -86,8 +81,8 @@ class EnemyTest : public testing_support::EngineTest {
 
   static void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60.0f))); }
 
-  static void CountKill() { ++kills; }
-  static inline int kills = 0;
+  void CountKill() { ++kills; }
+  int kills = 0;
 
   GameObject* boxPlayer = nullptr;
   PathData* zigzag = nullptr;

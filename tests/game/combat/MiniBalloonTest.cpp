@@ -33,12 +33,6 @@ class MiniBalloonTest : public combat_test::CombatTest {
     bus->RegisterListener(EventID::MiniBalloonExplode, this, &MiniBalloonTest::OnPop);
     bus->RegisterListener(EventID::DestroyBoss, this, &MiniBalloonTest::OnDestroyBoss);
   }
-  void TearDown() override {
-    auto* bus = EventDispatcher::Instance();
-    bus->RemoveListener(EventID::MiniBalloonExplode, this, &MiniBalloonTest::OnPop);
-    bus->RemoveListener(EventID::DestroyBoss, this, &MiniBalloonTest::OnDestroyBoss);
-    CombatTest::TearDown();
-  }
   void OnPop(const EventParam&) {
     pops.push_back(Time::frameCount());
     order.push_back("pop");

@@ -95,29 +95,20 @@ std::string BossTemplate(const Figure& f) {
 class NewBossTest : public testing_support::EngineTest {
  protected:
   void TearDown() override {
-    Stop();
-    EngineTest::TearDown();
     overlay.reset();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::is_boss_mode = false;
+    EngineTest::TearDown();
   }
-  // (Re)starts the fight with a fresh scene and figure.
+  // (Re)starts the fight with a fresh scene and figure, in a clean process.
   void Fight(const newboss::Figure& figure) {
     if (fought) {
-      Stop();
+      overlay.reset();
       EngineTest::TearDown();
       EngineTest::SetUp();
     }
     fought = true;
-    KeyValueStore::Instance().DeleteAll();
-    overlay.reset();
     overlay = std::make_unique<levelmap_test::ContentOverlay>(std::initializer_list<std::pair<const std::string, std::string>>{
         {"_Data/BossList", R"({"type": "BossListSO", "bossList": ["_Data/TestNewBoss"]})"},
         {"_Data/TestNewBoss", newboss::BossTemplate(figure)}});
-    Resources::ClearCache();
-    Manager::sessionLevel = 0;
-    Manager::is_boss_mode = false;
     pops.clear();
     destroyPosts = 0;
     UserData::SetCurrentLevel(5);
@@ -129,17 +120,9 @@ class NewBossTest : public testing_support::EngineTest {
     auto* bus = EventDispatcher::Instance();
     bus->RegisterListener(EventID::MiniBalloonExplode, this, &NewBossTest::OnPop);
     bus->RegisterListener(EventID::DestroyBoss, this, &NewBossTest::OnDestroyBoss);
-    listening = true;
     auto bulletTemplate = Resources::Load<Template>("Bullet");
     ASSERT_TRUE(bulletTemplate);
     bullet = Instantiate(*bulletTemplate)->GetComponent<Bullet>();
-  }
-  void Stop() {
-    if (!listening) return;
-    listening = false;
-    auto* bus = EventDispatcher::Instance();
-    bus->RemoveListener(EventID::MiniBalloonExplode, this, &NewBossTest::OnPop);
-    bus->RemoveListener(EventID::DestroyBoss, this, &NewBossTest::OnDestroyBoss);
   }
   void OnPop(const EventParam&) { pops.push_back(Time::frameCount()); }
   void OnDestroyBoss(const EventParam&) { ++destroyPosts; }
@@ -172,7 +155,6 @@ class NewBossTest : public testing_support::EngineTest {
   Bullet* bullet = nullptr;
   std::vector<int64_t> pops;
   int destroyPosts = 0;
-  bool listening = false;
   bool fought = false;
 };
 

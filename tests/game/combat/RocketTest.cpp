@@ -15,7 +15,6 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/combat/BalloonEffectManager.h"
@@ -43,10 +42,7 @@ class RocketTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::level_number = 0;
-    Manager::is_boss_mode = false;
+    analytics.Install();
     Vibration::SetVibrator([](int64_t) {});
     Random::InitState(7);
     SceneManager::LoadScene("Drumlin");
@@ -62,12 +58,6 @@ class RocketTest : public testing_support::EngineTest {
     skin = Resources::Load<Material>("Materials/Combat/BalloonRocket2");
     ASSERT_TRUE(skin);
     Frames(1);
-  }
-  void TearDown() override {
-    Vibration::SetVibrator(nullptr);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
   static void Seconds(double s) { Frames(static_cast<int>(s * 60.0 + 0.5)); }
   BalloonRocket* Launch(int mulFactor = 1, Vector3 from = kLaunchFrom) {

@@ -12,6 +12,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gCalls;
+StateRegistrar resetCalls(StateScope::Host, "EventDispatcherTest calls", [] { gCalls.clear(); });
 
 // A plain listener: records which object and method ran, with the payload when it has one.
 struct Listener {
@@ -41,15 +42,7 @@ class CarelessListener : public Behaviour {
 
 class EventDispatcherTest : public testing_support::EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    bus->ClearAllListener();
-    gCalls.clear();
-  }
-  void TearDown() override {
-    bus->ClearAllListener();
-    EngineTest::TearDown();
-  }
+  // Taken before the fixture's clean process, which rebuilds the instance in place.
   EventDispatcher* bus = EventDispatcher::Instance();
 };
 

@@ -18,6 +18,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gCalls;
+StateRegistrar resetCalls(StateScope::Host, "EventManagerTest calls", [] { gCalls.clear(); });
 
 // Subscribes like an enemy: from creation to destruction, and only reacts to its own balloon.
 class BalloonOwner : public Behaviour {
@@ -86,7 +87,6 @@ class EventManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gCalls.clear();
     bus = GameObject::Create("EventManager")->AddComponent<EventManager>();
   }
   EventManager* bus = nullptr;
@@ -245,8 +245,6 @@ class EventManagerSceneTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gCalls.clear();
-    _savedRoot = Resources::ContentRoot();
     std::string templ = (fs::temp_directory_path() / "drumlin-buses-XXXXXX").string();
     _root = mkdtemp(templ.data());
     fs::create_directories(_root / "scenes");
@@ -254,7 +252,6 @@ class EventManagerSceneTest : public testing_support::EngineTest {
   }
   void TearDown() override {
     EngineTest::TearDown();
-    Resources::SetContentRoot(_savedRoot);
     std::error_code ec;
     fs::remove_all(_root, ec);
   }
@@ -263,7 +260,7 @@ class EventManagerSceneTest : public testing_support::EngineTest {
   }
 
  private:
-  fs::path _root, _savedRoot;
+  fs::path _root;
 };
 
 TEST_F(EventManagerSceneTest, ASceneWithTwoBusesKeepsTheFirst) {

@@ -14,6 +14,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gHooks;
+StateRegistrar resetHooks(StateScope::Host, "SingletonTest hooks", [] { gHooks.clear(); });
 
 class Solo : public SceneSingleton<Solo> {
  public:
@@ -27,13 +28,7 @@ class Solo : public SceneSingleton<Solo> {
 // Another component on a singleton's object, to see that a duplicate takes its whole object along.
 class Passenger : public Behaviour {};
 
-class SceneSingletonTest : public testing_support::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    gHooks.clear();
-  }
-};
+class SceneSingletonTest : public testing_support::EngineTest {};
 
 TEST_F(SceneSingletonTest, TheFirstInstanceWinsAndLaterOnesRemoveTheirObject) {
   Solo* first = GameObject::Create("First")->AddComponent<Solo>();

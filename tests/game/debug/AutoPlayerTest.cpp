@@ -10,7 +10,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputScript.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -20,7 +19,6 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/GunManager.h"
-#include "game/combat/LevelBoss.h"
 #include "game/combat/MiniBalloon.h"
 #include "game/combat/RocketManager.h"
 #include "game/core/EventDispatcher.h"
@@ -38,23 +36,6 @@ namespace {
 // The main scene, loaded whole from a fresh store, as `drumlin --autoplay` plays it.
 class AutoPlayerTest : public testing_support::EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::sessionLevel = 0;
-    Manager::level_number = 0;
-    Manager::is_boss_mode = false;
-    Manager::gun_type = GunType::AK;
-    LevelBoss::health_level = 0;
-    LevelBoss::max_health_level = 0;
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-  }
-
   void Load(int storedLevel = 0) {
     if (storedLevel > 0) UserData::SetCurrentLevel(storedLevel);
     SceneManager::LoadScene("Drumlin");
@@ -162,7 +143,9 @@ TEST_F(AutoPlayerTest, FinishesItsLevelsOnceTheLastWinIsStored) {
     EXPECT_EQ(UserData::CurrentLevel(), 4);
     EXPECT_EQ(Manager::level_number, 4);
     EXPECT_EQ(prompted, wonBefore == 9);
-    KeyValueStore::Instance().DeleteAll();
+    // The next case starts from a clean process, as a fresh run does.
+    TearDown();
+    SetUp();
     finished.clear();
   }
 }

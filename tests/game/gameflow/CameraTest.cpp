@@ -31,16 +31,11 @@ class CameraTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    Manager::is_boss_mode = false;
     auto t = Resources::Load<Template>("Scene/LevelMap");
     ASSERT_TRUE(t);
     GameObject* root = Instantiate(*t);
     rig = root->GetComponentInChildren<CameraManager>();
     ASSERT_TRUE(rig);
-  }
-  void TearDown() override {
-    Manager::is_boss_mode = false;
-    EngineTest::TearDown();
   }
   // A figure whose spine hangs `height` above the figure's object, standing at `at`.
   Enemy* Figure(Vector3 at, float height) {

@@ -22,6 +22,7 @@
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
+#include "support/EngineFixture.h"
 
 namespace levelmap_test {
 
@@ -72,13 +73,15 @@ class ContentOverlay {
 
 // A headless main scene with what the level map needs: the gameplay bus, the player's box and the level
 // map scene template (level map manager and camera rig), with level `level` stored.
-class LevelSceneTest : public ::testing::Test {
+class LevelSceneTest : public testing_support::ProcessTest {
  protected:
-  void SetUp() override { Boot(1); }
+  void SetUp() override {
+    ProcessTest::SetUp();
+    Boot(1);
+  }
   void TearDown() override {
     engine::Engine::Shutdown();
-    engine::KeyValueStore::Instance().DeleteAll();
-    Manager::is_boss_mode = false;
+    ProcessTest::TearDown();
   }
 
   void Boot(uint64_t seed) {
@@ -86,8 +89,6 @@ class LevelSceneTest : public ::testing::Test {
     config.seed = seed;
     engine::Engine::Init(config);
     engine::SceneManager::CreateScene("Drumlin");
-    engine::KeyValueStore::Instance().DeleteAll();
-    Manager::is_boss_mode = false;
     engine::GameObject::Create("EventManager")->AddComponent<EventManager>();
     engine::GameObject* box = engine::GameObject::Create("Box_Player");
     box->transform()->SetPosition({0, -1.5f, -1.5f});
@@ -100,8 +101,10 @@ class LevelSceneTest : public ::testing::Test {
     ASSERT_TRUE(map);
     ASSERT_TRUE(rig);
   }
+  // A fresh process with another seed.
   void Reboot(uint64_t seed) {
     engine::Engine::Shutdown();
+    engine::ProcessState::ResetAll();
     Boot(seed);
   }
 

@@ -50,6 +50,11 @@ void RecordTryGun(const EventParam& p) {
   gTryFrames.push_back(Time::frameCount());
 }
 void RecordNextLevel(const EventParam& p) { gNextLevels.push_back(std::any_cast<int>(p)); }
+StateRegistrar resetRecords(StateScope::Host, "ManagerTest records", [] {
+  gTryGuns.clear();
+  gTryFrames.clear();
+  gNextLevels.clear();
+});
 
 // A point of the screen over no HUD button.
 constexpr Vector2 kOpenSky{430, 760};
@@ -59,28 +64,10 @@ class ManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::sessionLevel = 0;
-    Manager::level_number = 0;
-    Manager::is_boss_mode = false;
-    Manager::gun_type = GunType::AK;
-    LevelBoss::health_level = 0;
-    LevelBoss::max_health_level = 0;
-    gTryGuns.clear();
-    gTryFrames.clear();
-    gNextLevels.clear();
+    analytics.Install();
     EventDispatcher::Instance()->RegisterListener(EventID::TryGun, &RecordTryGun);
     EventDispatcher::Instance()->RegisterListener(EventID::NextLevel, &RecordNextLevel);
     Vibration::SetVibrator([this](int64_t ms) { vibrations.push_back(ms); });
-  }
-  void TearDown() override {
-    Vibration::SetVibrator(nullptr);
-    EventDispatcher::Instance()->RemoveListener(EventID::TryGun, &RecordTryGun);
-    EventDispatcher::Instance()->RemoveListener(EventID::NextLevel, &RecordNextLevel);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
 
   void Load(int storedLevel = 0) {

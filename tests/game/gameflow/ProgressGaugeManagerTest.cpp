@@ -26,10 +26,6 @@ class ProgressGaugeManagerTest : public testing_support::EngineTest {
     ASSERT_EQ(gauge->_gaugeObjects.size(), 5u);
     ASSERT_EQ(gauge->_gaugeTexts.size(), 5u);
   }
-  void TearDown() override {
-    Manager::level_number = 0;
-    EngineTest::TearDown();
-  }
   void Show(int level) {
     Manager::level_number = level;
     gauge->RefreshUI();

@@ -9,7 +9,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputScript.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -28,9 +27,6 @@ class UIMainTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::sessionLevel = 0;
     SceneManager::LoadScene("Drumlin");
     manager = Manager::Instance.Get();
     ASSERT_TRUE(manager);
@@ -38,12 +34,6 @@ class UIMainTest : public testing_support::EngineTest {
     ASSERT_TRUE(hud);
     panel = GameObject::FindObjectOfType<SettingPanel>(true);
     ASSERT_TRUE(panel);
-  }
-  void TearDown() override {
-    Time::SetTimeScale(1);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
   // A tap at the centre of a HUD child: down in the next frame, up (the click) in the one after.
   void Tap(const char* hudChild) {
@@ -174,7 +164,6 @@ TEST_F(UIMainTest, TheGaugeStaysClearOfTheHudButtonsAtEveryWidth) {
       EXPECT_LE(b.x + b.width, static_cast<float>(w)) << button;
     }
   }
-  Screen::ResetToDefault();
 }
 
 }  // namespace

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/prefs/KeyValueStore.h"
 #include "game/services/RecordingAnalytics.h"
+#include "support/EngineFixture.h"
 
 using testing_support::RecordingAnalytics;
 
 namespace {
 
-class GameAnalyticsTest : public ::testing::Test {
- protected:
-  void SetUp() override { engine::KeyValueStore::Instance().DeleteAll(); }
-  void TearDown() override { engine::KeyValueStore::Instance().DeleteAll(); }
-};
+class GameAnalyticsTest : public testing_support::ProcessTest {};
 
 TEST_F(GameAnalyticsTest, FirebaseCallsWaitForStartUpInOrderWhileAppsFlyerGoesAtOnce) {
   RecordingAnalytics rec(/*firebaseReady=*/false);

@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-// An analytics backend that keeps what it was given, installed for its lifetime.
+// An analytics backend that keeps what it was given, installed for its lifetime. A fixture's member is
+// made before the fixture's clean process (which uninstalls it): the fixture's SetUp calls Install.
 class RecordingAnalytics : public AnalyticsBackend {
  public:
   struct Event {
@@ -25,17 +26,14 @@ class RecordingAnalytics : public AnalyticsBackend {
     }
   };
 
-  // Firebase starts with a clean queue: calls left over by earlier tests go nowhere.
-  explicit RecordingAnalytics(bool firebaseReady = true) {
-    GameAnalytics::SetBackend(nullptr);
-    GameAnalytics::SetIsFirebaseInitialized(true);
+  explicit RecordingAnalytics(bool firebaseReady = true) { Install(firebaseReady); }
+  ~RecordingAnalytics() override {
+    if (GameAnalytics::Backend() == this) GameAnalytics::SetBackend(nullptr);
+  }
+  // Firebase ready or not from here on; calls queued earlier go to the backend installed before this one.
+  void Install(bool firebaseReady = true) {
     GameAnalytics::SetIsFirebaseInitialized(firebaseReady);
     GameAnalytics::SetBackend(this);
-  }
-  ~RecordingAnalytics() override {
-    GameAnalytics::SetBackend(nullptr);
-    GameAnalytics::SetIsFirebaseInitialized(true);
-    GameAnalytics::SetIsFirebaseInitialized(false);
   }
 
   void FirebaseLogEvent(const std::string& eventName, const std::vector<AnalyticsParameter>& parameters) override {

@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Clock.h"
+#include "engine/core/ProcessState.h"
 #include "engine/prefs/KeyValueStore.h"
-#include "game/services/BrindlePlayerPrefs.h"
+#include "support/EngineFixture.h"
 
 namespace prefs_test {
 
-// Each test gets an empty store on disk of its own, the time zone and clocks it found, and no
-// leftovers in the static prefs helpers.
-class StoreTest : public ::testing::Test {
+// Each test gets an empty store on disk of its own and the time zone it found, in a clean process.
+class StoreTest : public testing_support::ProcessTest {
  protected:
   void SetUp() override {
+    ProcessTest::SetUp();
     if (const char* tz = getenv("TZ")) {
       _oldTz = tz;
       _hadTz = true;
@@ -25,16 +25,10 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     _dir = templ;
     ASSERT_TRUE(engine::KeyValueStore::Open(_dir));
-    BrindlePlayerPrefs::ResetCachedPlayerId();
-    BrindlePlayerPrefs::onPlayerIdChanged = nullptr;
-    BrindlePlayerPrefs::SetAppsFlyerSdkId("");
   }
 
   void TearDown() override {
-    engine::KeyValueStore::Close();
-    BrindlePlayerPrefs::ResetCachedPlayerId();
-    BrindlePlayerPrefs::onPlayerIdChanged = nullptr;
-    engine::Clock::UseReal();
+    ProcessTest::TearDown();
     if (_hadTz) setenv("TZ", _oldTz.c_str(), 1);
     else unsetenv("TZ");
     tzset();
@@ -42,11 +36,10 @@ class StoreTest : public ::testing::Test {
     std::filesystem::remove_all(_dir, ec);
   }
 
-  // As the next launch sees it.
+  // As the next launch sees it: a fresh process on the same store.
   void Reopen() {
-    engine::KeyValueStore::Close();
+    engine::ProcessState::ResetAll();
     ASSERT_TRUE(engine::KeyValueStore::Open(_dir));
-    BrindlePlayerPrefs::ResetCachedPlayerId();
   }
 
   static void Zone(const char* tz) {

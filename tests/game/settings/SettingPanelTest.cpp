@@ -33,13 +33,12 @@ namespace {
 
 std::vector<bool> gPauses;
 void RecordPause(const EventParam& p) { gPauses.push_back(std::any_cast<bool>(p)); }
+StateRegistrar resetPauses(StateScope::Host, "SettingPanelTest pauses", [] { gPauses.clear(); });
 
 class SettingPanelTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    gPauses.clear();
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, &RecordPause);
     GameObject::Create("AdsController")->AddComponent<AdsController>();
     // The panel starts switched off, as in the main scene.
@@ -59,11 +58,6 @@ class SettingPanelTest : public testing_support::EngineTest {
     panel->closeRateButton = child("CloseRateButton", rate->transform())->AddComponent<Button>();
     panel->starYell = "StarYellow";
     panel->starWhite = "StarWhite";
-  }
-  void TearDown() override {
-    EventDispatcher::Instance()->RemoveListener(EventID::Pause, &RecordPause);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
   }
   std::vector<std::string> Stars() const {
     std::vector<std::string> out;
@@ -137,8 +131,9 @@ TEST_F(SettingPanelTest, RatingFiveStarsOpensTheStorePageAndFewerOnlyThanks) {
   EXPECT_EQ(rec.Count("rate_us_5star"), 1);
 }
 
-TEST(VibrationTest, VibratesOnlyWhileTheSettingIsOn) {
-  KeyValueStore::Instance().DeleteAll();
+class VibrationTest : public testing_support::ProcessTest {};
+
+TEST_F(VibrationTest, VibratesOnlyWhileTheSettingIsOn) {
   std::vector<int64_t> felt;
   Vibration::SetVibrator([&](int64_t ms) { felt.push_back(ms); });
   Vibration::Vibrate(50);
@@ -149,7 +144,6 @@ TEST(VibrationTest, VibratesOnlyWhileTheSettingIsOn) {
   Vibration::SetVibrator(nullptr);
   Vibration::Vibrate(50);
   EXPECT_EQ(felt, (std::vector<int64_t>{50, 200}));
-  KeyValueStore::Instance().DeleteAll();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -157,31 +151,18 @@ TEST(VibrationTest, VibratesOnlyWhileTheSettingIsOn) {
 
 std::vector<bool> gMutes;
 void RecordMute(const EventParam& p) { gMutes.push_back(std::any_cast<bool>(p)); }
+StateRegistrar resetMutes(StateScope::Host, "SettingPanelTest mutes", [] { gMutes.clear(); });
 
 class SettingPanelSceneTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Settings::Clear();
-    Manager::sessionLevel = 0;
-    gMutes.clear();
+    analytics.Install();
     EventDispatcher::Instance()->RegisterListener(EventID::Mute, &RecordMute);
     Vibration::SetVibrator([this](int64_t ms) { vibrations.push_back(ms); });
     // Pages open through the application's opener, as in a window run.
     Application::SetHeadless(false);
     Application::SetUrlOpener([this](const std::string& url) { opened.push_back(url); });
-  }
-  void TearDown() override {
-    Application::SetUrlOpener(nullptr);
-    Application::SetHeadless(true);
-    Vibration::SetVibrator(nullptr);
-    EventDispatcher::Instance()->RemoveListener(EventID::Mute, &RecordMute);
-    EngineTest::TearDown();
-    Settings::Clear();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
 
   void Load(int storedLevel = 0) {

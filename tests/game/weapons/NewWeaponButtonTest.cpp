@@ -9,7 +9,6 @@
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "game/core/EventDispatcher.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/PlayerProfile.h"
@@ -22,6 +21,7 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> gToasts;
+StateRegistrar resetToasts(StateScope::Host, "NewWeaponButtonTest toasts", [] { gToasts.clear(); });
 void RecordToast(const EventParam& p) { gToasts.push_back(std::any_cast<std::string>(p)); }
 
 // The cards of the game's shop, built from its template with PISTON1 and SMG5 owned.
@@ -29,17 +29,8 @@ class NewWeaponButtonTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    gToasts.clear();
     EventDispatcher::Instance()->RegisterListener(EventID::ShowToast, &RecordToast);
     SDKPlayerPrefs::SetString("KEY_SAVED_REWARD_GUNS", "PISTON1;SMG5");
-  }
-  void TearDown() override {
-    EventDispatcher::Instance()->RemoveListener(EventID::ShowToast, &RecordToast);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
   void Build() {
     auto t = Resources::Load<Template>("Scene/WeaponShop");

@@ -36,28 +36,21 @@ std::vector<int> gSelected;
 void RecordSelect(const EventParam& p) { gSelected.push_back(std::any_cast<int>(p)); }
 std::vector<std::string> gToasts;
 void RecordToast(const EventParam& p) { gToasts.push_back(std::any_cast<std::string>(p)); }
+StateRegistrar resetRecords(StateScope::Host, "NewWeaponShopManagerTest records", [] {
+  gPosts.clear();
+  gSelected.clear();
+  gToasts.clear();
+});
 
 class NewWeaponShopManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
+    // A clean process: the shop writes its unlock levels into the shared catalogue for the rest of
+    // the run, so each test reads the catalogue afresh.
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    // The shop writes its unlock levels into the shared catalogue for the rest of the run.
-    Resources::ClearCache();
-    gPosts.clear();
-    gSelected.clear();
-    gToasts.clear();
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, &RecordPause);
     EventDispatcher::Instance()->RegisterListener(EventID::SelectNewGun, &RecordSelect);
     EventDispatcher::Instance()->RegisterListener(EventID::ShowToast, &RecordToast);
-  }
-  void TearDown() override {
-    EventDispatcher::Instance()->RemoveListener(EventID::Pause, &RecordPause);
-    EventDispatcher::Instance()->RemoveListener(EventID::SelectNewGun, &RecordSelect);
-    EventDispatcher::Instance()->RemoveListener(EventID::ShowToast, &RecordToast);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
   // The main scene's shop; it builds itself on its first frame. `catalogue` replaces the game's.
   NewWeaponShopManager* Build(std::shared_ptr<GunData> catalogue = nullptr) {

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputScript.h"
-#include "engine/prefs/KeyValueStore.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/GunManager.h"
 #include "game/core/EventDispatcher.h"
@@ -31,21 +30,21 @@ std::vector<std::string> gToasts;
 void RecordPause(const EventParam& p) { gPauses.push_back(std::any_cast<bool>(p)); }
 void RecordOffer(const EventParam& p) { gOffers.push_back(std::any_cast<Gun>(p)); }
 void RecordToast(const EventParam& p) { gToasts.push_back(std::any_cast<std::string>(p)); }
+StateRegistrar resetRecords(StateScope::Host, "RewardSceneManagerTest records", [] {
+  gPauses.clear();
+  gOffers.clear();
+  gToasts.clear();
+});
 
 class RewardSceneManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    gPauses.clear();
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, &RecordPause);
     auto t = Resources::Load<Template>("Scene/RewardPanel");
     ASSERT_TRUE(t);
     panel = Instantiate(*t)->GetComponent<RewardSceneManager>();
     ASSERT_TRUE(panel);
-  }
-  void TearDown() override {
-    EventDispatcher::Instance()->RemoveListener(EventID::Pause, &RecordPause);
-    EngineTest::TearDown();
   }
   std::vector<std::string> ShownGuns() const {
     std::vector<std::string> out;
@@ -123,12 +122,6 @@ class TryOfferTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::level_number = 0;
-    gPauses.clear();
-    gOffers.clear();
-    gToasts.clear();
     auto* bus = EventDispatcher::Instance();
     bus->RegisterListener(EventID::Pause, &RecordPause);
     bus->RegisterListener(EventID::TryGun, &RecordOffer);
@@ -142,15 +135,6 @@ class TryOfferTest : public testing_support::EngineTest {
     Frames(1);
     ASSERT_EQ(gOffers.size(), 1u);
     offered = gOffers[0];
-  }
-  void TearDown() override {
-    auto* bus = EventDispatcher::Instance();
-    bus->RemoveListener(EventID::Pause, &RecordPause);
-    bus->RemoveListener(EventID::TryGun, &RecordOffer);
-    bus->RemoveListener(EventID::ShowToast, &RecordToast);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
   static void Tap(const Ref<Button>& button) {
     const Rect r = RectTransformUtility::ScreenRect(button->transform());

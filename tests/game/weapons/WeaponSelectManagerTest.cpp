@@ -30,6 +30,11 @@ namespace {
 std::vector<bool> gPauses;
 std::vector<std::string> gToasts;
 std::vector<int> gSelected;
+StateRegistrar resetRecords(StateScope::Host, "WeaponSelectManagerTest records", [] {
+  gPauses.clear();
+  gToasts.clear();
+  gSelected.clear();
+});
 void RecordPause(const EventParam& p) { gPauses.push_back(std::any_cast<bool>(p)); }
 void RecordToast(const EventParam& p) { gToasts.push_back(std::any_cast<std::string>(p)); }
 void RecordSelect(const EventParam& p) { gSelected.push_back(std::any_cast<int>(p)); }
@@ -39,25 +44,10 @@ class WeaponSelectManagerTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
-    Manager::level_number = 0;
-    gPauses.clear();
-    gToasts.clear();
-    gSelected.clear();
     auto* bus = EventDispatcher::Instance();
     bus->RegisterListener(EventID::Pause, &RecordPause);
     bus->RegisterListener(EventID::ShowToast, &RecordToast);
     bus->RegisterListener(EventID::SelectNewGun, &RecordSelect);
-  }
-  void TearDown() override {
-    auto* bus = EventDispatcher::Instance();
-    bus->RemoveListener(EventID::Pause, &RecordPause);
-    bus->RemoveListener(EventID::ShowToast, &RecordToast);
-    bus->RemoveListener(EventID::SelectNewGun, &RecordSelect);
-    EngineTest::TearDown();
-    KeyValueStore::Instance().DeleteAll();
-    Resources::ClearCache();
   }
 
   void Load() {
