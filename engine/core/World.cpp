@@ -28,9 +28,9 @@ void World::AbandonBatch() noexcept {
   try {
     EndBatch();
   } catch (const std::exception& e) {
-    Log::ErrorF("A creation hook failed while an earlier error was handled: {}", e.what());
+    Log::ErrorF("A creation hook failed as its batch was abandoned: {}", e.what());
   } catch (...) {
-    Log::Error("A creation hook failed while an earlier error was handled");
+    Log::Error("A creation hook failed as its batch was abandoned");
   }
 }
 

@@ -52,8 +52,8 @@ class World {
   void BeginBatch() { ++_batchDepth; }
   // What a hook throws goes to the caller; the batch is closed either way.
   void EndBatch();
-  // Closes a batch that an error is leaving: its hooks run as EndBatch would, but what they throw is
-  // logged and dropped, since the first error is already on its way.
+  // Closes a batch left without End() (an error on its way out, mostly): its hooks run as EndBatch
+  // would, but what they throw is logged and dropped, as nothing may leave a destructor.
   void AbandonBatch() noexcept;
   bool InBatch() const { return _batchDepth > 0; }
 
