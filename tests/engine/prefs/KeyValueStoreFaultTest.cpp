@@ -102,19 +102,22 @@ void InChild(const fs::path& dir, Body body) {
 #define CHILD_EXPECT(condition) \
   if (!(condition)) failures += std::string(__FILE__ ":") + std::to_string(__LINE__) + ": " #condition "\n"
 
-enum class Fault { ReadOnlyFile, ReadOnlyFolder, FullDisk };
+enum class Fault { ReadOnlyFile, ReadOnlyFolder, FullDisk, DiskFillsWhilePlaying };
 
 void Apply(Fault fault, const fs::path& dir, bool on) {
   const fs::path file = dir / KeyValueStore::kFileName;
   switch (fault) {
     case Fault::ReadOnlyFile: chmod(file.c_str(), on ? 0400 : 0600); break;
     case Fault::ReadOnlyFolder: chmod(dir.c_str(), on ? 0500 : 0700); break;
-    case Fault::FullDisk: {
-      // Nothing may grow past the store's present size: no log, no log index, no new page.
+    case Fault::FullDisk:
+    case Fault::DiskFillsWhilePlaying: {
+      // Nothing may grow past its present size: no log, no log index, no new page (the open store's
+      // log is the one file that grows with writes).
+      const fs::path grows = fault == Fault::FullDisk ? file : fs::path(file.string() + "-wal");
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
       getrlimit(RLIMIT_FSIZE, &limit);
-      limit.rlim_cur = on ? static_cast<rlim_t>(fs::file_size(file)) : limit.rlim_max;
+      limit.rlim_cur = on ? static_cast<rlim_t>(fs::file_size(grows)) : limit.rlim_max;
       setrlimit(RLIMIT_FSIZE, &limit);
       break;
     }
@@ -129,11 +132,13 @@ TEST(KeyValueStoreFaultTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSavesThem
   struct Case {
     const char* name;
     Fault fault;
+    bool beforeOpen = true;  // else the fault comes after the store opened fine
   };
   const Case cases[] = {
       {"read-only file", Fault::ReadOnlyFile},
       {"read-only data folder", Fault::ReadOnlyFolder},
       {"full disk", Fault::FullDisk},
+      {"the disk fills while playing", Fault::DiskFillsWhilePlaying, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,11 +147,12 @@ TEST(KeyValueStoreFaultTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSavesThem
     const fs::path file = dir.path / KeyValueStore::kFileName;
     const std::string before = ReadBytes(file);
     InChild(dir.path, [&](std::string& failures) {
-      Apply(c.fault, dir.path, true);
+      if (c.beforeOpen) Apply(c.fault, dir.path, true);
       KeyValueStore& store = KeyValueStore::Instance();
       {
         LogCapture log;
         CHILD_EXPECT(KeyValueStore::Open(dir.path));
+        if (!c.beforeOpen) Apply(c.fault, dir.path, true);
         CHILD_EXPECT(store.GetInt("KEY_LEVEL_NUMBER") == 50);
         CHILD_EXPECT(store.GetString("KEY_SAVED_GUN") == "SMG3");
         for (int level = 51; level <= 53; ++level) store.SetInt("KEY_LEVEL_NUMBER", level);
@@ -160,7 +166,7 @@ TEST(KeyValueStoreFaultTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSavesThem
           if (e.text.find("progress is not saved") != std::string::npos) ++warnings;
         }
         CHILD_EXPECT(warnings == 1);
-        CHILD_EXPECT(ReadBytes(file) == before);
+        if (c.beforeOpen) CHILD_EXPECT(ReadBytes(file) == before);
         CHILD_EXPECT(!AnyAside(dir.path));
       }
       Apply(c.fault, dir.path, false);
