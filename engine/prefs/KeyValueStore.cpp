@@ -502,9 +502,12 @@ std::optional<ValueKind> KeyValueStore::KindOf(std::string_view key) const {
   return static_cast<ValueKind>(it->second.index());
 }
 
-bool KeyValueStore::FirstReportOf(std::string_view key) {
-  if (_reported.find(key) != _reported.end()) return false;
-  _reported.emplace(key);
+bool KeyValueStore::FirstReportOf(std::string_view key, std::string_view report) {
+  auto it = _reported.find(key);
+  if (it == _reported.end()) it = _reported.emplace(std::string(key), std::vector<std::string>{}).first;
+  for (const std::string& made : it->second)
+    if (made == report) return false;
+  it->second.emplace_back(report);
   return true;
 }
 

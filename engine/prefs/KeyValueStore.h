@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 #include <variant>
 
 struct sqlite3;
@@ -81,9 +81,10 @@ class KeyValueStore {
   size_t UnsavedCount() const { return _unsaved.size() + (_unsavedDeleteAll ? 1 : 0); }
   const std::filesystem::path& FilePath() const { return _path; }
 
-  // True the first time a reader reports the value of `key` as bad (of the wrong kind, say) since
-  // the key was last written or the store opened: a value read again and again is reported once.
-  bool FirstReportOf(std::string_view key);
+  // True the first time a reader makes this report on the value of `key` (of the wrong kind, say)
+  // since the key was last written or the store opened: a bad value read again and again is
+  // reported once.
+  bool FirstReportOf(std::string_view key, std::string_view report);
 
   // Reading a key that holds another kind answers the default.
   void SetInt(std::string_view key, int value);
@@ -144,7 +145,7 @@ class KeyValueStore {
   std::map<std::string, std::optional<Value>, std::less<>> _unsaved;
   bool _unsavedDeleteAll = false;
   bool _warnedUnsaved = false;
-  std::unordered_set<std::string, KeyHash, std::equal_to<>> _reported;
+  std::unordered_map<std::string, std::vector<std::string>, KeyHash, std::equal_to<>> _reported;
   // Held by every write of the main connection, and by the background thread while it starts the
   // log over, so that neither meets the other inside SQLite.
   std::mutex _writeMutex;

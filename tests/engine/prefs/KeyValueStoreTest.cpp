@@ -193,6 +193,23 @@ TEST_F(KeyValueStoreTest, ClosedStoreKeepsValuesInMemoryOnly) {
   EXPECT_EQ(store.GetInt("onDisk"), 1);
 }
 
+// A bad value read again and again (the player's level, read six times as a game starts) is
+// reported once; a write of the key, or a new session, makes its next report new again.
+TEST_F(KeyValueStoreTest, EachReportOnAValueIsMadeOnce) {
+  const std::string asInt = "holds a string, not an int";
+  const std::string asFloat = "holds a string, not a float";
+  store.SetString("level", "seven");
+  EXPECT_TRUE(store.FirstReportOf("level", asInt));
+  EXPECT_FALSE(store.FirstReportOf("level", asInt));
+  EXPECT_TRUE(store.FirstReportOf("level", asFloat)) << "another report on the same value";
+  EXPECT_TRUE(store.FirstReportOf("other", asInt)) << "another key";
+  store.SetString("level", "eight");
+  EXPECT_TRUE(store.FirstReportOf("level", asInt)) << "a new value";
+  EXPECT_FALSE(store.FirstReportOf("other", asInt));
+  Reopen();
+  EXPECT_TRUE(store.FirstReportOf("other", asInt)) << "a new session";
+}
+
 // A store of ours with enough rows for several pages, closed (so everything is in the one file).
 std::string MakeStoreBytes() {
   TempDir d;
