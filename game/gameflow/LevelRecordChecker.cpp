@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/content/ContentCheck.h"
+#include "engine/content/ContentFiles.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
@@ -38,36 +39,14 @@ std::optional<int> RecordNumberOf(const std::string& path) {
 
 std::string FileOf(const engine::Template& t) { return "resources/" + t.path() + ".json"; }
 
-// A component of type `type` on an object's JSON, with its JSON pointer; an instance of another template
-// ("template": path) has that template's root components too.
-struct FoundComponent {
-  const Json* component = nullptr;
-  std::string file;
-  std::string pointer;
-};
+using FoundComponent = engine::ContentFiles::FoundComponent;
 
-FoundComponent ComponentOn(const Json& object, const std::string& file, const std::string& at, std::string_view type,
-                           int depth = 0) {
-  if (const auto components = object.find("components"); components != object.end() && components->is_array())
-    for (size_t i = 0; i < components->size(); ++i) {
-      const Json& c = (*components)[i];
-      if (c.is_object() && c.value("type", "") == type) return {&c, file, fmt::format("{}/components/{}", at, i)};
-    }
-  // Nesting is bounded by the content reader; a cycle cannot get here.
-  if (const auto from = object.find("template"); from != object.end() && from->is_string() && depth < 100)
-    if (auto t = engine::Resources::Load<engine::Template>(from->get<std::string>()))
-      return ComponentOn(t->root(), FileOf(*t), "/root", type, depth + 1);
-  return {};
+FoundComponent ComponentOn(const Json& object, const std::string& file, std::string_view type) {
+  return engine::ContentFiles::FindComponent(object, file, "/root", type, false);
 }
 
-FoundComponent ComponentBelow(const Json& object, const std::string& file, const std::string& at, std::string_view type) {
-  if (FoundComponent found = ComponentOn(object, file, at, type); found.component) return found;
-  if (const auto children = object.find("children"); children != object.end() && children->is_array())
-    for (size_t i = 0; i < children->size(); ++i)
-      if (FoundComponent found = ComponentBelow((*children)[i], file, fmt::format("{}/children/{}", at, i), type);
-          found.component)
-        return found;
-  return {};
+FoundComponent ComponentBelow(const Json& object, const std::string& file, std::string_view type) {
+  return engine::ContentFiles::FindComponent(object, file, "/root", type, true);
 }
 
 // The template a field of the level map manager names, or a failure at that field.
@@ -80,7 +59,7 @@ std::shared_ptr<engine::Template> TemplateAt(const Json* value, const FoundCompo
 
 // The positions of a map template, read from its LevelMap's "enemyPos" (each must name a position).
 int CountPositions(const engine::Template& map) {
-  const FoundComponent levelMap = ComponentOn(map.root(), FileOf(map), "/root", "LevelMap");
+  const FoundComponent levelMap = ComponentOn(map.root(), FileOf(map), "LevelMap");
   if (!levelMap.component)
     throw engine::ContentError(FileOf(map), "/root/components", "expected a LevelMap component on the root");
   const auto positions = levelMap.component->find("enemyPos");
@@ -103,7 +82,7 @@ LevelInfo::Layout LevelRecordChecker::ReadLayout(const std::string& sceneTemplat
   const std::string file = "resources/" + sceneTemplate + ".json";
   auto scene = engine::Resources::Load<engine::Template>(sceneTemplate);
   if (!scene) throw engine::ContentError(file, "", "expected the level map scene template");
-  const FoundComponent manager = ComponentBelow(scene->root(), file, "/root", "LevelMapManager");
+  const FoundComponent manager = ComponentBelow(scene->root(), file, "LevelMapManager");
   if (!manager.component) throw engine::ContentError(file, "", "expected an object with a LevelMapManager");
 
   LevelInfo::Layout layout;
@@ -126,7 +105,7 @@ void LevelRecordChecker::CheckEnemyTemplates(const std::string& sceneTemplate) {
   auto scene = engine::Resources::Load<engine::Template>(sceneTemplate);
   if (!scene) return;
   const std::string file = "resources/" + sceneTemplate + ".json";
-  const FoundComponent manager = ComponentBelow(scene->root(), file, "/root", "LevelMapManager");
+  const FoundComponent manager = ComponentBelow(scene->root(), file, "LevelMapManager");
   const Json* enemies = manager.component ? FieldOf(manager, "enemyTemplates") : nullptr;
   if (!enemies || !enemies->is_array()) return;
   // Built under this inactive object, so none of their hooks run; it goes at the next flush.
