@@ -27,6 +27,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/device/DesktopUrlOpener.h"
@@ -171,26 +172,13 @@ fs::path DefaultDataDir() {
   return fs::current_path() / "drumlin-data";
 }
 
-// Every log line, with its level, goes to drumlin.log in the data folder.
-class FileLog {
- public:
-  bool Open(const fs::path& file) {
-    _out.open(file, std::ios::app);
-    if (!_out) return false;
-    _sink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
-      _out << engine::Log::LevelName(level) << ": " << text << '\n';
-      _out.flush();
-    });
-    return true;
-  }
-  ~FileLog() {
-    if (_sink >= 0) engine::Log::RemoveSink(_sink);
-  }
-
- private:
-  std::ofstream _out;
-  int _sink = -1;
-};
+// Content that fails while playing (a level record, say) is reported as --check-content reports it:
+// the error's line, a closing line, exit status 2; the log file gets the line too.
+int ReportBadContent(engine::LogFile& log, const std::string& error) {
+  log.Write(engine::LogLevel::Error, error);
+  std::fprintf(stderr, "%s\ndrumlin: stopped on bad content (drumlin --check-content checks every file)\n", error.c_str());
+  return kExitBadInput;
+}
 
 int CheckContent() {
   engine::Engine::Init({});
@@ -233,9 +221,10 @@ int Run(const Options& o) {
                  ec ? ec.message().c_str() : "not a folder");
     return kExitBadInput;
   }
-  FileLog fileLog;
-  if (!fileLog.Open(dataDir / "drumlin.log"))
-    std::fprintf(stderr, "drumlin: cannot write %s; logging to stderr only\n", (dataDir / "drumlin.log").c_str());
+  engine::LogFile fileLog;
+  if (std::string why; !fileLog.Open(dataDir / "drumlin.log", why))
+    std::fprintf(stderr, "drumlin: cannot write %s (%s); logging to stderr only\n", (dataDir / "drumlin.log").c_str(),
+                 why.c_str());
   // Outside services' settings; a bad settings file is a warning and the game runs on defaults.
   engine::Settings::Load();
   engine::Application::SetIdentity(engine::Settings::PackageIdentifier(engine::Application::identifier()),
@@ -309,8 +298,7 @@ int Run(const Options& o) {
       else
         engine::Engine::RunFrames(1);
       if (std::string error = engine::SceneManager::TakeLoadError(); !error.empty()) {
-        std::fprintf(stderr, "drumlin: %s\n", error.c_str());
-        status = kExitBadInput;
+        status = ReportBadContent(fileLog, error);
         break;
       }
       if (o.autoplay && !bot && Manager::Instance) {
@@ -330,8 +318,7 @@ int Run(const Options& o) {
       }
     }
   } catch (const engine::ContentError& e) {
-    std::fprintf(stderr, "drumlin: %s\n", e.what());
-    status = kExitBadInput;
+    status = ReportBadContent(fileLog, e.what());
   }
 
   if (status == 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -74,7 +75,15 @@ ContentBuilder::ContentBuilder(Mode mode, AssetMap* assets)
     : _mode(mode), _assets(assets ? assets : &_ownAssets) {}
 
 ContentBuilder::~ContentBuilder() {
-  if (!_activated) Discard();
+  if (_activated) return;
+  // Reached when a build fails part-way, with its error on the way out: nothing may be thrown here.
+  try {
+    Discard();
+  } catch (const std::exception& e) {
+    Log::ErrorF("Content: a failed build could not be cleared away: {}", e.what());
+  } catch (...) {
+    Log::Error("Content: a failed build could not be cleared away");
+  }
 }
 
 ContentReader& ContentBuilder::NewReader(std::string file, std::vector<std::string> base, ContentScope& scope) {
@@ -280,6 +289,7 @@ void ContentBuilder::Activate() {
   CreationBatch batch;
   for (ContentNode* top : _topLevel)
     if (top->active) top->object->SetActive(true);
+  batch.End();
 }
 
 void ContentBuilder::Discard() {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/content/Resources.h"
+#include "engine/content/Template.h"
 
 namespace engine {
 
@@ -58,6 +59,34 @@ std::string ContentFiles::CycleText(const std::string& path) {
   std::string text;
   for (; it != loading.end(); ++it) text += *it + " -> ";
   return text + path;
+}
+
+ContentFiles::FoundComponent ContentFiles::FindComponent(const Json& object, const std::string& file,
+                                                       const std::string& pointer, std::string_view type, bool below) {
+  struct Walk {
+    std::string_view type;
+    bool below;
+    FoundComponent Find(const Json& o, const std::string& f, const std::string& at, int depth) const {
+      // Nesting is bounded as the content reader bounds it, so a cycle of templates ends too.
+      if (!o.is_object() || depth > 100) return {};
+      if (const auto components = o.find("components"); components != o.end() && components->is_array())
+        for (size_t i = 0; i < components->size(); ++i) {
+          const Json& c = (*components)[i];
+          if (c.is_object() && c.value("type", "") == type) return {&c, f, at + "/components/" + std::to_string(i)};
+        }
+      if (const auto from = o.find("template"); from != o.end() && from->is_string() && IsValidPath(from->get<std::string>()))
+        if (auto t = Resources::Load<Template>(from->get<std::string>()))
+          if (FoundComponent found = Find(t->root(), "resources/" + t->path() + ".json", "/root", depth + 1); found.component)
+            return found;
+      if (!below) return {};
+      if (const auto children = o.find("children"); children != o.end() && children->is_array())
+        for (size_t i = 0; i < children->size(); ++i)
+          if (FoundComponent found = Find((*children)[i], f, at + "/children/" + std::to_string(i), depth + 1); found.component)
+            return found;
+      return {};
+    }
+  };
+  return Walk{type, below}.Find(object, file, pointer, 0);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/Registry.h"
@@ -23,6 +24,18 @@ class ContentFiles {
   static std::vector<std::string>& LoadingOnThisThread();
   // "A -> B -> A" from the loads in progress back to `path`.
   static std::string CycleText(const std::string& path);
+
+  // An authored component, found by its type name in the JSON of a scene or template, with the file
+  // and JSON pointer where it stands: content checks read authored values without building anything.
+  struct FoundComponent {
+    const Json* component = nullptr;
+    std::string file;
+    std::string pointer;
+  };
+  // The first component of `type` on `object` or, with `below`, on its children in order; an object
+  // that instantiates a template ("template": path) has that template's root components too.
+  static FoundComponent FindComponent(const Json& object, const std::string& file, const std::string& pointer,
+                                      std::string_view type, bool below);
 };
 
 }  // namespace engine

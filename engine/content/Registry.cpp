@@ -27,6 +27,8 @@ struct RegistryState {
   std::vector<std::unique_ptr<EnumInfo>> refusedEnums;
   std::deque<std::pair<std::string, AssetLoader>> loaders;  // stable addresses for FindAssetLoader
   std::vector<std::string> problems;
+  // Replaced, never changed in place, so a reader runs its copy without holding the lock.
+  std::unordered_map<std::type_index, std::shared_ptr<const std::vector<Registry::ValueCheck>>> valueChecks;
 };
 
 RegistryState& State() {
@@ -177,6 +179,30 @@ void Registry::ReadFields(const TypeInfo& info, void* target, const Json& object
     field.read(target, value, ctx);
     ctx.Pop();
   }
+  // A data asset is checked once it loads, when it knows its path.
+  if (info.kind != TypeKind::Asset) RunValueChecks(info.type, target, ctx);
+}
+
+void Registry::AddValueCheck(std::type_index type, ValueCheck check) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  auto& slot = s.valueChecks[type];
+  auto checks = slot ? std::make_shared<std::vector<ValueCheck>>(*slot) : std::make_shared<std::vector<ValueCheck>>();
+  checks->push_back(std::move(check));
+  slot = std::move(checks);
+}
+
+void Registry::RunValueChecks(std::type_index type, const void* value, ReadContext& ctx) {
+  std::shared_ptr<const std::vector<ValueCheck>> checks;
+  {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.valueChecks.empty()) return;
+    auto it = s.valueChecks.find(type);
+    if (it == s.valueChecks.end()) return;
+    checks = it->second;
+  }
+  for (const ValueCheck& check : *checks) check(value, ctx);
 }
 
 void Registry::CheckFields(const TypeInfo& info, const Json& object, ReadContext& ctx,

@@ -113,6 +113,12 @@ class Registry {
   // Registrations that were refused (a name or type registered twice), one line each. Each is logged as an
   // error when it happens, at start-up, and the content check reports them.
   static std::vector<std::string> Problems();
+
+  // Checks of a whole value (see RegisterValueCheck). `value` points at the C++ object of `type`; for a
+  // data asset it points at the Asset base.
+  using ValueCheck = std::function<void(const void* value, ReadContext& ctx)>;
+  static void AddValueCheck(std::type_index type, ValueCheck check);
+  static void RunValueChecks(std::type_index type, const void* value, ReadContext& ctx);
   // The registered name of a C++ type for messages, or "" when it is not registered.
   static std::string NameOf(std::type_index type);
 };
@@ -342,6 +348,27 @@ TypeBuilder<T> RegisterAsset(const char* name) {
   info.createAsset = [] { return std::shared_ptr<Asset>(std::make_shared<T>()); };
   info.assetTarget = [](Asset* a) -> void* { return static_cast<T*>(a); };
   return TypeBuilder<T>(info);
+}
+
+// A check of a whole value of type T once it is read: a component or a record as soon as its fields
+// are read (so an instantiation or a scene build refuses it), a data asset when it loads, before it is
+// cached (Resources::Load refuses it, whatever loaded it). The check fails through ctx.Fail, after
+// ctx.Push of the field to blame. Game rules register theirs from their checker files, so that the game
+// refuses at load exactly what `--check-content` refuses. Register from static initialisers.
+template <class T>
+void RegisterValueCheck(std::function<void(const T&, ReadContext&)> check) {
+  Registry::AddValueCheck(typeid(T), [check = std::move(check)](const void* value, ReadContext& ctx) {
+    if constexpr (std::is_base_of_v<Asset, T>)
+      check(static_cast<const T&>(*static_cast<const Asset*>(value)), ctx);
+    else
+      check(*static_cast<const T*>(value), ctx);
+  });
+}
+
+// A check failing at `field` of the value being checked: "file: /pointer/field: expected ...".
+[[noreturn]] inline void FailField(ReadContext& ctx, const std::string& field, const std::string& expected) {
+  ctx.Push(field);
+  ctx.Fail(expected);
 }
 
 template <class E>

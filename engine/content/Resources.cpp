@@ -194,6 +194,12 @@ std::shared_ptr<Asset> Resources::Load(const std::string& path) {
   }
   if (!asset) throw ContentError(display, "", "expected a loadable asset (its loader answered none)");
   asset->SetPath(path);
+  {
+    // The game's rules for the asset (a level record's counts, say) refuse it here, as the content check does.
+    ContentReader r(display);
+    const Asset& loaded = *asset;
+    Registry::RunValueChecks(typeid(loaded), static_cast<const Asset*>(asset.get()), r);
+  }
 
   std::lock_guard lock(s.mutex);
   // Another thread may have loaded it meanwhile; everyone shares the first.

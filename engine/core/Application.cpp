@@ -29,7 +29,7 @@ void Application::OpenURL(const std::string& url) {
     _opener(url);
     return;
   }
-  Log::InfoF("OpenURL: {}", url);
+  Log::InfoF("OpenURL: {}", Log::Address(url));
 }
 
 void Application::Quit(int exitCode) {

@@ -26,7 +26,8 @@ class Application {
   static bool isHeadless() { return _headless; }
   static void SetHeadless(bool headless) { _headless = headless; }
 
-  // Opens a page. Headless runs log the address; the window build installs the desktop opener.
+  // Opens a page. Headless runs log the address (without user info, query or fragment, see
+  // Log::Address); the window build installs the desktop opener.
   static void OpenURL(const std::string& url);
   static void SetUrlOpener(std::function<void(const std::string&)> opener) { _opener = std::move(opener); }
 

@@ -96,8 +96,15 @@ void Scene::RemoveRoot(Transform* t) { std::erase(_roots, t); }
 Scene::Scene(std::string name) : _name(std::move(name)) {}
 
 Scene::~Scene() {
-  // Normally emptied by SceneManager with hooks; whatever is left is freed without them.
-  while (!_roots.empty()) World::Get().DestroyNow(_roots.back()->gameObject());
+  // Normally emptied by SceneManager first. What is left still goes through its destroy hooks,
+  // whose errors stop here: a destructor must not throw. Objects still owned are freed regardless.
+  try {
+    while (!_roots.empty()) World::Get().DestroyNow(_roots.back()->gameObject());
+  } catch (const std::exception& e) {
+    Log::ErrorF("Scene \"{}\": a destroy hook failed while the scene was freed: {}", _name, e.what());
+  } catch (...) {
+    Log::ErrorF("Scene \"{}\": a destroy hook failed while the scene was freed", _name);
+  }
 }
 
 }  // namespace engine

@@ -60,8 +60,17 @@ void MainThreadDispatcher::RunPending() {
     for (auto& a : s.queue) s.running.push_back(std::move(a));
     s.queue.clear();
   }
-  for (auto& a : s.running) a();
-  s.running.clear();
+  // An action that throws (bad content met in it) leaves the ones after it for the next frame and
+  // is not run again.
+  struct Ran {
+    std::vector<std::function<void()>>& running;
+    size_t count = 0;
+    ~Ran() { running.erase(running.begin(), running.begin() + static_cast<long>(count)); }
+  } ran{s.running};
+  while (ran.count < s.running.size()) {
+    std::function<void()> action = std::move(s.running[ran.count++]);
+    action();
+  }
 }
 
 size_t MainThreadDispatcher::PendingCount() {

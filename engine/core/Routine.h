@@ -39,6 +39,8 @@ class Coroutine {
  public:
   struct promise_type {
     uint32_t slot = UINT32_MAX;  // set by the scheduler when the routine starts
+    // A content error the routine stopped on, for the scheduler to pass on to whoever resumed it.
+    std::exception_ptr contentError;
     static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
     static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
     Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }

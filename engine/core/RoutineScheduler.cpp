@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -21,9 +22,13 @@ void RoutineHandle::await_suspend(std::coroutine_handle<> h) const noexcept {
   detail::SetWait(h, WaitKind::Routine, 0, nullptr, nullptr, *this);
 }
 
+// A routine stops on any error. Bad content is the game's to report (with exit status 2), so a
+// ContentError goes on to the caller of the resume; anything else is logged here.
 void Coroutine::promise_type::unhandled_exception() noexcept {
   try {
     throw;
+  } catch (const ContentError&) {
+    contentError = std::current_exception();
   } catch (const std::exception& e) {
     Log::ErrorF("A routine stopped on an error: {}", e.what());
   } catch (...) {
@@ -91,7 +96,9 @@ void RoutineScheduler::Resume(uint32_t slot) {
   // The table may have grown while the routine ran.
   Record& r = _records[slot];
   r.running = false;
+  std::exception_ptr error = std::exchange(r.handle.promise().contentError, nullptr);
   if (r.handle.done() || r.stopRequested || r.kind == WaitKind::None) Finish(slot);
+  if (error) std::rethrow_exception(error);
 }
 
 void RoutineScheduler::Finish(uint32_t slot) {
@@ -173,13 +180,17 @@ void RoutineScheduler::ResumeFrame() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
   if (_active == 0) return;
-  _inEndOfFrame = true;
+  // Cleared however the step ends, a routine's content error included.
+  struct Step {
+    bool& flag;
+    explicit Step(bool& f) : flag(f) { flag = true; }
+    ~Step() { flag = false; }
+  } step(_inEndOfFrame);
   const size_t n = _records.size();
   for (uint32_t i = 0; i < n; ++i) {
     Record& r = _records[i];
     if (r.live && !r.running && r.kind == WaitKind::EndOfFrame && r.frame <= Time::frameCount()) Resume(i);
   }
-  _inEndOfFrame = false;
 }
 
 void RoutineScheduler::Reset() {

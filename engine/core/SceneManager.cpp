@@ -78,6 +78,9 @@ Scene& Activate(const std::string& name, PreparedScene& prepared) {
   Scene& scene = NewScene(name);
   CreationBatch batch;
   prepared.Build(scene);
+  // The scene's hooks run here; a content error one of them meets (a level record, say) goes to the
+  // caller like an error of the build itself.
+  batch.End();
   return scene;
 }
 
@@ -143,8 +146,10 @@ void SceneManager::Update() {
       continue;
     }
     if (op->_worker.joinable()) op->_worker.join();
+    // A failed load is passed on (the operation's error(), TakeLoadError) for its taker to report;
+    // the log keeps a note of it.
     if (!op->_error.empty()) {
-      Log::ErrorF("Scene \"{}\" failed to load: {}", op->_name, op->_error);
+      Log::InfoF("Scene \"{}\" failed to load: {}", op->_name, op->_error);
       s.loadError = op->_error;
       op->_done = true;
       s.pending.erase(s.pending.begin() + static_cast<long>(i));
@@ -158,7 +163,7 @@ void SceneManager::Update() {
     try {
       Activate(op->_name, *op->_prepared);
     } catch (const std::exception& e) {
-      Log::ErrorF("Scene \"{}\" failed to build: {}", op->_name, e.what());
+      Log::InfoF("Scene \"{}\" failed to build: {}", op->_name, e.what());
       s.loadError = e.what();
     }
     op->_prepared.reset();

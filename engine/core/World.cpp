@@ -24,6 +24,16 @@ void World::EndBatch() {
   RunCreation(created);
 }
 
+void World::AbandonBatch() noexcept {
+  try {
+    EndBatch();
+  } catch (const std::exception& e) {
+    Log::ErrorF("A creation hook failed as its batch was abandoned: {}", e.what());
+  } catch (...) {
+    Log::Error("A creation hook failed as its batch was abandoned");
+  }
+}
+
 void World::ComponentAttached(Component* c) {
   if (InBatch()) {
     _batchCreated.push_back(c);
@@ -40,6 +50,15 @@ void World::ComponentAttached(Component* c) {
 void World::RunCreation(std::vector<Component*>& created) {
   auto lease = _lifeScratch.Acquire();
   std::vector<LifeBlock*>& lives = lease.items;
+  // Let go of the lives however the hooks end, a hook's error included.
+  struct Release {
+    World& world;
+    std::vector<LifeBlock*>& lives;
+    ~Release() {
+      for (LifeBlock* l : lives) world.DropLife(l);
+    }
+  } release{*this, lives};
+  lives.reserve(created.size());
   for (Component* c : created) {
     lives.push_back(c->Life());
     HoldLife(c->Life());
@@ -58,7 +77,6 @@ void World::RunCreation(std::vector<Component*>& created) {
         !b->IsDestroyRequested())
       Enable(b);
   }
-  for (LifeBlock* l : lives) DropLife(l);
 }
 
 void World::DropLife(LifeBlock* life) {
@@ -173,18 +191,31 @@ void World::Compact(int list) {
 
 template <class F>
 void World::RunList(int list, F&& call) {
-  ++_iterating[list];
-  // Index access: hooks may add to the list while it runs (those wait for the next pass).
-  const size_t n = _lists[list].items.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Behaviour* b = _lists[list].items[i]) call(b);
-  --_iterating[list];
+  // Counted down however the pass ends, so that a hook's error does not stop the list compacting.
+  struct Pass {
+    int& iterating;
+    explicit Pass(int& i) : iterating(i) { ++iterating; }
+    ~Pass() { --iterating; }
+  };
+  {
+    Pass pass(_iterating[list]);
+    // Index access: hooks may add to the list while it runs (those wait for the next pass).
+    const size_t n = _lists[list].items.size();
+    for (size_t i = 0; i < n; ++i)
+      if (Behaviour* b = _lists[list].items[i]) call(b);
+  }
   Compact(list);
 }
 
 void World::RunStarts() {
-  for (size_t i = 0; i < _pendingStarts.size(); ++i) {
-    Behaviour* b = _pendingStarts[i];
+  // Started ones leave the queue however the pass ends; a start whose hook failed is not retried.
+  struct Done {
+    std::vector<Behaviour*>& pending;
+    size_t count = 0;
+    ~Done() { pending.erase(pending.begin(), pending.begin() + static_cast<long>(count)); }
+  } done{_pendingStarts};
+  for (; done.count < _pendingStarts.size();) {
+    Behaviour* b = _pendingStarts[done.count++];
     if (!b) continue;
     b->_startQueued = false;
     if (!b->_enabledState || b->_started) continue;
@@ -192,7 +223,6 @@ void World::RunStarts() {
     b->Start();
     if (b->_enabledState) AddToLists(b);
   }
-  _pendingStarts.clear();
 }
 
 void World::RunFixedUpdate() { RunList(2, [](Behaviour* b) { b->FixedUpdate(); }); }

@@ -50,7 +50,11 @@ class World {
   // Creation batches: while one is open, new components get no hooks; closing the outermost batch runs
   // every creation hook, then every enable hook, in creation order.
   void BeginBatch() { ++_batchDepth; }
+  // What a hook throws goes to the caller; the batch is closed either way.
   void EndBatch();
+  // Closes a batch left without End() (an error on its way out, mostly): its hooks run as EndBatch
+  // would, but what they throw is logged and dropped, as nothing may leave a destructor.
+  void AbandonBatch() noexcept;
   bool InBatch() const { return _batchDepth > 0; }
 
   void ComponentAttached(Component* c);
@@ -111,13 +115,25 @@ class World {
   ScratchStack<LifeBlock*> _lifeScratch;
 };
 
-// Opens a creation batch for its lifetime.
+// Opens a creation batch until End(), which runs the hooks (for the outermost batch) and lets what
+// they throw reach the caller. A batch that an error leaves before End() is abandoned by the
+// destructor, which never throws: a hook's error must not escape a destructor.
 class CreationBatch {
  public:
   CreationBatch() { World::Get().BeginBatch(); }
-  ~CreationBatch() { World::Get().EndBatch(); }
+  void End() {
+    if (!_open) return;
+    _open = false;
+    World::Get().EndBatch();
+  }
+  ~CreationBatch() {
+    if (_open) World::Get().AbandonBatch();
+  }
   CreationBatch(const CreationBatch&) = delete;
   CreationBatch& operator=(const CreationBatch&) = delete;
+
+ private:
+  bool _open = true;
 };
 
 }  // namespace engine

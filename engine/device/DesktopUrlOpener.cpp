@@ -34,34 +34,6 @@ bool IsAddressCharacter(char c) {
   return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(c) != std::string_view::npos;
 }
 
-// An address fit for a log line: query and fragment may carry tokens, so they are left out;
-// whatever cannot be printed is escaped, and a long one is cut.
-std::string ForLog(std::string_view url, bool keepQuery = false) {
-  std::string_view shown = url;
-  bool cut = false;
-  if (!keepQuery) {
-    if (size_t q = shown.find_first_of("?#"); q != std::string_view::npos) {
-      shown = shown.substr(0, q);
-      cut = true;
-    }
-  }
-  constexpr size_t kShown = 200;
-  if (shown.size() > kShown) {
-    shown = shown.substr(0, kShown);
-    cut = true;
-  }
-  std::string out;
-  for (char c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\')
-      out += fmt::format("\\x{:02x}", u);
-    else
-      out += c;
-  }
-  if (cut) out += "...";
-  return out;
-}
-
 }  // namespace
 
 struct DesktopUrlOpener::State {
@@ -134,14 +106,14 @@ std::vector<std::string> DesktopUrlOpener::BrowserCommand(const std::string& url
 bool DesktopUrlOpener::Open(const std::string& url) {
   _state->Poll();
   if (StartsWithNoCase(url, kStorePrefix)) {
-    Log::InfoF("OpenURL: no store on this device; not opening {}", ForLog(url, true));
+    Log::InfoF("OpenURL: no store on this device; not opening {}", Log::Address(url));
     return false;
   }
   if (!IsBrowserAddress(url)) {
-    Log::WarningF("OpenURL: refused \"{}\": only http and https addresses open on this device", ForLog(url));
+    Log::WarningF("OpenURL: refused \"{}\": only http and https addresses open on this device", Log::Address(url));
     return false;
   }
-  const std::string shown = ForLog(url);
+  const std::string shown = Log::Address(url);
   const int pid = _state->spawn(BrowserCommand(url));
   if (pid <= 0) {
     Log::WarningF("OpenURL: cannot start {} for {} ({})", kLauncher, shown, std::strerror(pid < 0 ? -pid : EINVAL));

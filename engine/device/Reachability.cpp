@@ -11,6 +11,8 @@ namespace {
 // -1: no override; else 0 or 1. Outside services may ask from their own threads.
 std::atomic<int> gOverride{-1};
 StateRegistrar reset(StateScope::Host, "Reachability override", [] { gOverride = -1; });
+// "maybe" is reported when the settings load.
+const bool gDeclared = (Settings::Declare(Reachability::kSetting, Settings::Kind::Boolean), true);
 }  // namespace
 
 bool Reachability::IsInternetReachable() {

@@ -1,18 +1,24 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 #include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
+
+namespace prefs_detail {
+class StoreKeeper;
+}
 
 // The kinds of value a key can hold; a key holds one kind at a time.
 enum class ValueKind { Int, Float, String };
@@ -40,6 +46,14 @@ enum class ValueKind { Int, Float, String };
 // Reads come from an in-memory copy of the table, so they never touch the disk. Until Open()
 // succeeds (or after Close()) the store lives in memory only. The store is for the main thread;
 // only its background upkeep runs elsewhere.
+//
+// A file that cannot be read is not one that cannot be written. Only a file whose content is at
+// fault (damaged, not a database, another program's, a table of another layout) is moved aside,
+// byte for byte as it was. A store that reads but cannot be written (a full disk, a read-only file
+// or folder) keeps its values: the game plays on them, a warning says once that progress is not
+// being saved, and every later write tries again, saving everything that waits once one succeeds
+// (Close() makes a last try). A file that cannot be read for lack of permission is left as it is,
+// and the store runs in memory only.
 class KeyValueStore {
  public:
   static constexpr const char* kFileName = "prefs.sqlite3";
@@ -50,17 +64,27 @@ class KeyValueStore {
 
   // The process-wide store that the game's static helpers use.
   static KeyValueStore& Instance();
-  // Opens (or creates) the store in dataDir. A file that cannot be opened or read, is corrupt or is
-  // not ours is moved aside under a time-stamped name (never deleted), the error is logged and a
-  // fresh store starts. Returns false when no file could be used at all (the store then stays in
-  // memory, and says why in the log).
+  // Opens (or creates) the store in dataDir. A file that is corrupt or not ours is moved aside under a
+  // time-stamped name (never deleted), the error is logged and a fresh store starts; a file that
+  // reads but cannot be written is kept and played on (see above). Returns false when no file could
+  // be used at all (the store then stays in memory, and says why in the log).
   static bool Open(const std::filesystem::path& dataDir);
-  // Finishes the background work (a last checkpoint), closes the file and leaves an empty
-  // in-memory store.
+  // Tries once more to save what waits, finishes the background work (a last checkpoint), closes the
+  // file and leaves an empty in-memory store.
   static void Close();
 
-  bool IsPersistent() const { return _db != nullptr; }
+  // The store has a file: its values came from it, and writes go to it (once they can).
+  bool IsPersistent() const { return !_path.empty(); }
+  // Every change so far is on disk.
+  bool IsSaving() const { return _db != nullptr && _unsaved.empty() && !_unsavedDeleteAll; }
+  // Changes (writes and deletes by key) that wait to be saved.
+  size_t UnsavedCount() const { return _unsaved.size() + (_unsavedDeleteAll ? 1 : 0); }
   const std::filesystem::path& FilePath() const { return _path; }
+
+  // True the first time a reader makes this report on the value of `key` (of the wrong kind, say)
+  // since the key was last written or the store opened: a bad value read again and again is
+  // reported once.
+  bool FirstReportOf(std::string_view key, std::string_view report);
 
   // Reading a key that holds another kind answers the default.
   void SetInt(std::string_view key, int value);
@@ -87,23 +111,27 @@ class KeyValueStore {
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
  private:
-  class Keeper;
   using Value = std::variant<int, float, std::string>;
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
   using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-  enum class OpenResult { Opened, BadFile, Unavailable };
+  enum class ReadResult { Read, BadFile, Unreadable };
 
   KeyValueStore();
   ~KeyValueStore();
 
-  OpenResult OpenFile(const std::filesystem::path& path, std::string& error);
-  bool Load(std::string& error);
-  void CloseFile();
-  void Put(std::string_view key, Value value);
-  bool Step(sqlite3_stmt* statement, std::string_view what, std::string_view key);
+  void Reset();
+  ReadResult ReadFile(const std::filesystem::path& path, std::string& error);
+  ReadResult ReadWith(sqlite3* db, std::string& error);
+  bool Load(std::string& error, int& code);
+  bool StartWriting(std::string& error);
+  bool SaveWaiting(std::string& error);
+  void Change(std::string_view key, std::optional<Value> value);
+  void CannotWrite(const std::string& reason);
+  void CloseFile() noexcept;
+  bool Step(sqlite3_stmt* statement, std::string_view key, std::string& error);
 
   Cache _cache;
   std::filesystem::path _path;
@@ -111,10 +139,17 @@ class KeyValueStore {
   sqlite3_stmt* _upsert = nullptr;
   sqlite3_stmt* _delete = nullptr;
   sqlite3_stmt* _deleteAll = nullptr;
+  // Read from the file, not yet written to (the file held no table).
+  bool _fresh = false;
+  // Changes the file has not taken yet, by key (nothing: deleted), after a delete of every key.
+  std::map<std::string, std::optional<Value>, std::less<>> _unsaved;
+  bool _unsavedDeleteAll = false;
+  bool _warnedUnsaved = false;
+  std::unordered_map<std::string, std::vector<std::string>, KeyHash, std::equal_to<>> _reported;
   // Held by every write of the main connection, and by the background thread while it starts the
   // log over, so that neither meets the other inside SQLite.
   std::mutex _writeMutex;
-  std::unique_ptr<Keeper> _keeper;
+  std::unique_ptr<prefs_detail::StoreKeeper> _keeper;
 };
 
 }  // namespace engine

@@ -15,9 +15,10 @@ namespace engine {
 // bottom-left corner, as texture coordinates and GL uploads expect.
 class Texture : public Asset {
  public:
-  // Larger images are refused as content: nothing in the game needs them, and a bad header could
-  // otherwise ask for gigabytes.
-  static constexpr int kMaxDimension = 8192;
+  // Larger images are refused as content, from the header, before anything is decoded: every phone
+  // takes 2048 a side (OpenGL ES 3.0 promises no more), nothing in the game needs more, and an 8192 a
+  // side image alone would take 256 MB.
+  static constexpr int kMaxDimension = 2048;
 
   Texture() = default;
   // A texture of `width` x `height` filled with `fill`. Sizes outside 1..kMaxDimension throw

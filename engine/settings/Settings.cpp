@@ -1,6 +1,9 @@
 #include "engine/settings/Settings.h"
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -29,7 +30,9 @@ namespace {
 
 constexpr std::string_view kEnvironmentPrefix = "DRUMLIN_";
 // A settings file is a handful of lines; anything this big is not one.
-constexpr uintmax_t kMaximumFileBytes = 1 << 20;
+constexpr size_t kMaximumFileBytes = 1 << 20;
+// Keys are names such as "server_address"; a longer one is a mistake, and would fill log lines.
+constexpr size_t kMaximumKeyBytes = 64;
 
 struct Entry {
   json value;                    // as the file has it; from the environment always the text
@@ -41,6 +44,7 @@ struct SettingsState {
   std::mutex mutex;
   std::map<std::string, Entry, std::less<>> entries;
   std::set<std::string, std::less<>> warned;
+  std::vector<std::pair<std::string, Settings::Kind>> declared;
 };
 
 SettingsState& State() {
@@ -69,6 +73,7 @@ std::string Printable(std::string_view text) {
 }
 
 std::string Pointer(std::string_view key) {
+  if (key.size() > kMaximumKeyBytes) return "/" + Log::Excerpt(key, kMaximumKeyBytes);
   std::string out = "/";
   for (char c : key) {
     if (c == '~')
@@ -118,8 +123,9 @@ void ReportBadValue(std::string_view key, const Entry& e, std::string_view expec
     std::lock_guard lock(s.mutex);
     if (!s.warned.insert(std::string(key)).second) return;
   }
+  // A value shows in part: it may be long (a 300 KB paste), and the log is no place for all of it.
   const std::string got = Settings::IsSecret(key) ? std::string(KindName(e.value))
-                                                  : fmt::format("\"{}\"", Printable(Text(e.value)));
+                                                  : fmt::format("\"{}\"", Log::Excerpt(Text(e.value)));
   Log::WarningF("Settings: {}: expected {}, got {}; using the default", e.source, expected, got);
 }
 
@@ -129,41 +135,73 @@ struct FileResult {
   bool found = true;
 };
 
+// The file's bytes, at most kMaximumFileBytes of them, or nothing (with the warning given). Only a
+// regular file is read: a pipe would hold start-up until something writes to it, and a device (a
+// link to /dev/zero, say) never ends.
+std::optional<std::string> ReadBounded(const fs::path& file, bool& found) {
+  const std::string name = file.string();
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      found = false;
+      return std::nullopt;
+    }
+    Log::WarningF("Settings: cannot read {} ({}); using the environment and defaults", name, std::strerror(error));
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    Log::WarningF("Settings: cannot read {} ({}); using the environment and defaults", name, std::strerror(errno));
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Log::WarningF("Settings: {} is a folder, not a settings file; using the environment and defaults", name);
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Log::WarningF("Settings: {} is not a regular file (a pipe or a device); using the environment and defaults", name);
+    return std::nullopt;
+  }
+  // Read up to one byte past the limit, whatever the size said: a file may grow while it is read.
+  std::string text;
+  char buffer[8192];
+  while (text.size() <= kMaximumFileBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Log::WarningF("Settings: cannot read {} ({}); using the environment and defaults", name, std::strerror(errno));
+      return std::nullopt;
+    }
+    if (n == 0) return text;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  Log::WarningF("Settings: {} is more than a settings file can be ({} bytes); using the environment and defaults", name,
+                kMaximumFileBytes);
+  return std::nullopt;
+}
+
 FileResult ReadFile(const fs::path& file) {
   FileResult result;
   if (file.empty()) return result;
   const std::string name = file.string();
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (!fs::exists(status)) {
-    result.found = false;
-    return result;
-  }
-  if (fs::is_directory(status)) {
-    Log::WarningF("Settings: {} is a folder, not a settings file; using the environment and defaults", name);
-    return result;
-  }
-  const uintmax_t size = fs::file_size(file, ec);
-  if (!ec && size > kMaximumFileBytes) {
-    Log::WarningF("Settings: {} is {} bytes, more than a settings file can be ({}); using the environment and defaults",
-                  name, size, kMaximumFileBytes);
-    return result;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Log::WarningF("Settings: cannot read {} ({}); using the environment and defaults", name, std::strerror(errno));
-    return result;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    Log::WarningF("Settings: cannot read {}; using the environment and defaults", name);
-    return result;
-  }
+  const std::optional<std::string> text = ReadBounded(file, result.found);
+  if (!text) return result;
 
   json root;
+  // Keys of the top-level object met more than once: JSON keeps the last, silently.
+  std::set<std::string> seen, repeated;
+  const json::parser_callback_t noteKeys = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key && depth == 1 && !seen.insert(parsed.get<std::string>()).second)
+      repeated.insert(parsed.get<std::string>());
+    return true;
+  };
   try {
-    root = json::parse(buffer.str(), nullptr, true, /*ignore_comments=*/true);
+    root = json::parse(*text, noteKeys, true, /*ignore_comments=*/true);
   } catch (const json::parse_error& e) {
     // what() is "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
     std::string what = e.what();
@@ -183,8 +221,14 @@ FileResult ReadFile(const fs::path& file) {
     return result;
   }
 
+  for (const std::string& key : repeated)
+    Log::WarningF("Settings: {} at {}: the key is set more than once; the last value is used", name, Pointer(key));
   for (auto& [key, value] : root.items()) {
     const std::string where = fmt::format("{} at {}", name, Pointer(key));
+    if (key.size() > kMaximumKeyBytes) {
+      Log::WarningF("Settings: {}: a key is at most {} characters; the entry is ignored", where, kMaximumKeyBytes);
+      continue;
+    }
     if (!Settings::IsValidKey(key)) {
       Log::WarningF("Settings: {}: a key is lower-case letters, digits and underscores; the entry is ignored", where);
       continue;
@@ -199,6 +243,7 @@ FileResult ReadFile(const fs::path& file) {
     result.entries[key] = Entry{value, false, where};
   }
 
+  std::error_code ec;
   const fs::perms perms = fs::status(file, ec).permissions();
   if (!ec && result.holdsSecrets && (perms & (fs::perms::group_read | fs::perms::others_read)) != fs::perms::none)
     Log::WarningF("Settings: {} holds secrets and other users can read it; make it private (chmod 600)", name);
@@ -250,9 +295,29 @@ void Settings::Load(const fs::path& file, const std::map<std::string, std::strin
   Log::InfoF("Settings: {}, {} from the environment{}{}", fromWhere, environmentCount, keys.empty() ? "" : ": ", keys);
 
   SettingsState& s = State();
+  std::vector<std::pair<std::string, Kind>> declared;
+  {
+    std::lock_guard lock(s.mutex);
+    s.entries = std::move(entries);
+    s.warned.clear();
+    declared = s.declared;
+  }
+  // Values of the wrong type are reported now, at start-up, not at a first read that may never come.
+  for (const auto& [key, kind] : declared) {
+    if (!Has(key)) continue;
+    switch (kind) {
+      case Kind::Boolean: Get(key, false); break;
+      case Kind::WholeNumber: GetInteger(key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()); break;
+      case Kind::Number: GetNumber(key); break;
+      case Kind::Text: break;
+    }
+  }
+}
+
+void Settings::Declare(std::string key, Kind kind) {
+  SettingsState& s = State();
   std::lock_guard lock(s.mutex);
-  s.entries = std::move(entries);
-  s.warned.clear();
+  s.declared.emplace_back(std::move(key), kind);
 }
 
 void Settings::Clear() {

@@ -20,7 +20,8 @@ namespace engine {
 // digits and underscores, so each maps to exactly one variable name. A file that cannot be read or
 // parsed, or an entry that is wrong, is reported as a warning naming the file and the JSON pointer;
 // the game goes on with the environment and defaults (these are optional outside services, not the
-// game's content).
+// game's content). A key set twice in the file is a warning too (the last value counts). Only a
+// regular file is read, and at most 1 MB of it.
 //
 // Keys whose name holds "key", "secret", "token" or "password" are secrets: their values never
 // reach the log, not even in error messages. Use Redacted(key) to show a value.
@@ -43,6 +44,12 @@ class Settings {
   static std::map<std::string, std::string> ProcessEnvironment();
   // Forgets every setting.
   static void Clear();
+
+  // A key that a part of the program reads as one kind of value: Load() reports a value of another
+  // kind at once (a warning naming where it came from), rather than at its first read, which may come
+  // late or never. Declare from static initialisers, next to the code that reads the key.
+  enum class Kind { Boolean, WholeNumber, Number, Text };
+  static void Declare(std::string key, Kind kind);
 
   static bool Has(std::string_view key);
 

@@ -72,12 +72,17 @@ const char* KindName(ValueKind kind) {
   return "a value";
 }
 
+// A bad stored value is reported once, however often it is read, until the key is written again.
+void ReportOnce(std::string_view key, const std::string& report) {
+  if (Store().FirstReportOf(key, report)) Log::Error(report);
+}
+
 // A key that holds another kind than the caller reads is a bad stored value: it is reported and
 // left as it is, and the caller gets its default.
 bool HoldsOtherKind(std::string_view key, ValueKind wanted, std::string_view answer) {
   const auto kind = Store().KindOf(key);
   if (!kind || *kind == wanted) return false;
-  Log::ErrorF("Prefs \"{}\": holds {}, not {}; read as {}", key, KindName(*kind), KindName(wanted), answer);
+  ReportOnce(key, fmt::format("Prefs \"{}\": holds {}, not {}; read as {}", key, KindName(*kind), KindName(wanted), answer));
   return true;
 }
 
@@ -89,7 +94,8 @@ std::vector<T> ReadArray(std::string_view key, Parse parse, const char* what) {
   for (std::string_view piece : Pieces(text)) {
     const auto value = parse(piece);
     if (!value) {
-      Log::ErrorF("Prefs \"{}\": \"{}\" in \"{}\" is not {}; read as an empty array", key, piece, text, what);
+      ReportOnce(key, fmt::format("Prefs \"{}\": \"{}\" in \"{}\" is not {}; read as an empty array", key,
+                                  Log::Excerpt(piece), Log::Excerpt(text), what));
       return {};
     }
     out.push_back(*value);
@@ -135,7 +141,8 @@ DateTime SDKPlayerPrefs::GetDateTime(std::string_view key, const DateTime& def) 
   const auto binary = ParseInteger<int64_t>(text);
   const auto value = binary ? DateTime::FromBinary(*binary) : std::nullopt;
   if (!value) {
-    Log::ErrorF("Prefs \"{}\": \"{}\" is not a stored date-time; read as {}", key, text, def.ToString());
+    ReportOnce(key, fmt::format("Prefs \"{}\": \"{}\" is not a stored date-time; read as {}", key, Log::Excerpt(text),
+                                def.ToString()));
     return def;
   }
   return *value;

@@ -116,14 +116,47 @@ TEST_F(DesktopUrlOpenerTest, AnAddressIsOneArgumentOfXdgOpenWithNoShell) {
   EXPECT_EQ(opener.PendingCount(), std::size(accepted));
 }
 
-TEST_F(DesktopUrlOpenerTest, QueriesStayOutOfTheLog) {
+// Tokens travel in an address's query and fragment, passwords before its host: none reaches the log,
+// in a window (the opener) or headless (where the address is only logged). Before, headless logged
+// the whole address and the window kept the user and password.
+TEST_F(DesktopUrlOpenerTest, SecretsOfAnAddressStayOutOfTheLog) {
+  struct Case {
+    const char* url;
+    const char* shown;  // how the log shows it
+  };
+  const Case cases[] = {
+      {"https://example.com/page?token=SECRET-1", "https://example.com/page..."},
+      {"https://example.com/page#access_token=SECRET-2", "https://example.com/page..."},
+      {"https://player:SECRET-3@example.com/page", "https://...@example.com/page"},
+      {"https://SECRET-4@example.com:8443/a?b=SECRET-5", "https://...@example.com:8443/a..."},
+      {"https://example.com/privacy", "https://example.com/privacy"},
+  };
+  for (const bool window : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(window ? "window: " : "headless: ") + c.url);
+      FakeLauncher launcher;
+      auto opener = std::make_shared<DesktopUrlOpener>(launcher.Spawn(), launcher.Reap());
+      Application::SetUrlOpener([opener](const std::string& url) { opener->Open(url); });
+      Application::SetHeadless(!window);
+      LogCapture log;
+      Application::OpenURL(c.url);
+      Application::SetHeadless(true);
+      Application::SetUrlOpener(nullptr);
+      EXPECT_TRUE(log.Contains(std::string(window ? "OpenURL: opening " : "OpenURL: ") + c.shown));
+      for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << e.text;
+      // The browser still gets the whole address.
+      if (window) {
+        EXPECT_EQ(launcher.commands.at(0).at(1), c.url);
+      }
+    }
+  }
+  // A refused address is shown the same way.
   FakeLauncher launcher;
   DesktopUrlOpener opener = launcher.MakeOpener();
   LogCapture log;
-  opener.Open("https://example.com/page?token=SESSION-TOKEN-1");
-  opener.Open("ftp://example.com/page?token=SESSION-TOKEN-2");
-  EXPECT_TRUE(log.Contains("OpenURL: opening https://example.com/page..."));
-  for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find("SESSION-TOKEN"), std::string::npos) << e.text;
+  opener.Open("ftp://user:SECRET-6@example.com/page?token=SECRET-7");
+  EXPECT_TRUE(log.ContainsPrefix("OpenURL: refused \"ftp://...@example.com/page...\""));
+  for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << e.text;
 }
 
 TEST_F(DesktopUrlOpenerTest, LaunchersAreCollectedFromTheFrameLoopAndFailuresLogged) {

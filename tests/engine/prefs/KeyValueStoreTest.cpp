@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +197,23 @@ TEST_F(KeyValueStoreTest, ClosedStoreKeepsValuesInMemoryOnly) {
   EXPECT_EQ(store.GetInt("onDisk"), 1);
 }
 
+// A bad value read again and again (the player's level, read six times as a game starts) is
+// reported once; a write of the key, or a new session, makes its next report new again.
+TEST_F(KeyValueStoreTest, EachReportOnAValueIsMadeOnce) {
+  const std::string asInt = "holds a string, not an int";
+  const std::string asFloat = "holds a string, not a float";
+  store.SetString("level", "seven");
+  EXPECT_TRUE(store.FirstReportOf("level", asInt));
+  EXPECT_FALSE(store.FirstReportOf("level", asInt));
+  EXPECT_TRUE(store.FirstReportOf("level", asFloat)) << "another report on the same value";
+  EXPECT_TRUE(store.FirstReportOf("other", asInt)) << "another key";
+  store.SetString("level", "eight");
+  EXPECT_TRUE(store.FirstReportOf("level", asInt)) << "a new value";
+  EXPECT_FALSE(store.FirstReportOf("other", asInt));
+  Reopen();
+  EXPECT_TRUE(store.FirstReportOf("other", asInt)) << "a new session";
+}
+
 // A store of ours with enough rows for several pages, closed (so everything is in the one file).
 std::string MakeStoreBytes() {
   TempDir d;
@@ -214,15 +232,31 @@ TEST_F(KeyValueStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreStarts) {
     std::string bytes;       // the file's content, unless folder
     bool folder = false;     // a folder in the file's place
     const char* expected;    // in the logged reason
+    bool withLog = true;     // a stale log beside it
   };
   std::string foreign = good;
   foreign.replace(68, 4, "\x00\x00\x00\x07", 4);  // the header's application id
   std::string damaged = good;
   damaged.replace(4096, 4096, std::string(4096, '\xa5'));  // the table's root page
+  // Ours by its header, in rollback-journal mode, with a table of another layout: the move used to
+  // follow the switch to write-ahead logging, which rewrote the header of the copy set aside.
+  std::string otherLayout;
+  {
+    TempDir d;
+    const fs::path f = d.path / "other.sqlite3";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id=1146244428; PRAGMA user_version=1; CREATE TABLE prefs(name, value);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    otherLayout = ReadBytes(f);
+  }
   const Case cases[] = {
       {"garbage bytes", std::string(3000, '\x5a') + "not a database", false, "not an SQLite database"},
       {"another program's database", foreign, false, "not a key-value store of this game (application id 7"},
       {"damaged pages", damaged, false, "integrity check failed"},
+      {"a table of another layout", otherLayout, false, "unexpected table layout", false},
       {"a folder in its place", "", true, "not a regular file"},
   };
   for (const Case& c : cases) {
@@ -233,7 +267,7 @@ TEST_F(KeyValueStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreStarts) {
       fs::create_directory(file);
     } else {
       WriteBytes(file, c.bytes);
-      WriteBytes(file.string() + "-wal", "stale log");
+      if (c.withLog) WriteBytes(file.string() + "-wal", "stale log");
     }
     LogCapture log;
     ASSERT_TRUE(KeyValueStore::Open(local.path));
@@ -257,7 +291,9 @@ TEST_F(KeyValueStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreStarts) {
       EXPECT_TRUE(fs::is_directory(mains[0]));
     } else {
       EXPECT_EQ(ReadBytes(mains[0]), c.bytes);
-      EXPECT_EQ(ReadBytes(mains[0].string() + "-wal"), "stale log");
+      if (c.withLog) {
+        EXPECT_EQ(ReadBytes(mains[0].string() + "-wal"), "stale log");
+      }
     }
 
     store.SetInt("fresh", 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -176,6 +177,77 @@ TEST_F(SettingsTest, MissingFileIsQuietAndAFolderIsAWarning) {
     EXPECT_EQ(Warnings(log), 1);
     EXPECT_NE(Warning(log).find("is a folder"), std::string::npos);
   }
+}
+
+// A pipe in the file's place held start-up until something wrote to it; a link to /dev/zero read
+// until memory ran out (its size cannot be taken, so the limit was skipped). Only a regular file is
+// read, up to 1 MB; each refusal is a warning and the game goes on with the environment.
+TEST_F(SettingsTest, OnlyARegularFileIsReadAndAtMostOneMegabyte) {
+  const fs::path good = dir / "good.json";
+  std::ofstream(good) << R"({"server_address": "https://x"})";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* warning;  // "" when the file loads
+  };
+  const Case cases[] = {
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "is not a regular file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "is not a regular file"},
+      {"a link to a folder", [&] { fs::create_directory_symlink(dir, file); }, "is a folder"},
+      {"a file past 1 MB", [&] { std::ofstream(file) << "{\"a\": \"" << std::string(1 << 20, 'x') << "\"}"; },
+       "is more than a settings file can be (1048576 bytes)"},
+      {"a link to a regular file", [&] { fs::create_symlink(good, file); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    c.make();
+    LogCapture log;
+    Settings::Load(file, {{"DRUMLIN_RETRIES", "4"}});
+    if (*c.warning) {
+      EXPECT_EQ(Warnings(log), 1);
+      EXPECT_NE(Warning(log).find(file.string()), std::string::npos) << Warning(log);
+      EXPECT_NE(Warning(log).find(c.warning), std::string::npos) << Warning(log);
+      EXPECT_FALSE(Settings::Has("server_address"));
+    } else {
+      EXPECT_EQ(Warnings(log), 0) << Warning(log);
+      EXPECT_EQ(Settings::Get("server_address", ""), "https://x");
+    }
+    EXPECT_EQ(Settings::Get("retries", 0), 4) << "the environment still applies";
+  }
+}
+
+// Mistakes that used to pass without a word are warnings when the settings load: a key given twice
+// (JSON keeps the last), and a value of the wrong kind for a key the game reads as one kind, even
+// before anything reads it. A long value shows in part.
+TEST_F(SettingsTest, RepeatedKeysAndWrongKindsOfKnownKeysAreWarnedAtLoad) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::map<std::string, std::string> environment;
+    std::string warning;
+  };
+  const std::string huge(300 * 1024, 'y');
+  const Case cases[] = {
+      {"a key given twice", R"({"server_address": "https://a", "server_address": "https://b"})", {},
+       "settings.json at /server_address: the key is set more than once; the last value is used"},
+      {"reachability \"maybe\" in the file", R"({"internet_reachable": "maybe"})", {},
+       "settings.json at /internet_reachable: expected true or false, got \"maybe\"; using the default"},
+      {"reachability \"maybe\" in the environment", "{}", {{"DRUMLIN_INTERNET_REACHABLE", "maybe"}},
+       "environment DRUMLIN_INTERNET_REACHABLE: expected true or false (also 1/0, yes/no, on/off), got \"maybe\""},
+      {"a 300 KB value", R"({"internet_reachable": ")" + huge + R"("})", {}, "got \"yyyyyyyyyy"},
+      {"a 300 KB key", "{\"" + huge + "\": 1}", {}, "a key is at most 64 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.text);
+    LogCapture log;
+    Settings::Load(file, c.environment);
+    ASSERT_EQ(Warnings(log), 1);
+    EXPECT_NE(Warning(log).find(c.warning), std::string::npos) << Log::Excerpt(Warning(log), 300);
+    for (const auto& e : log.Entries()) EXPECT_LT(e.text.size(), 1024u) << Log::Excerpt(e.text, 300);
+  }
+  EXPECT_TRUE(Settings::Get("internet_reachable", true)) << "the default, after one warning only";
 }
 
 TEST_F(SettingsTest, SecretsNeverReachTheLog) {

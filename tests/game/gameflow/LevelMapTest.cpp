@@ -153,14 +153,21 @@ TEST_F(LevelMapTest, MapsStandAheadOfTheCameraWithBoxesOnThePlayersSide) {
   }
 }
 
-TEST_F(LevelMapTest, NoMoreEnemiesThanPositions) {
+// The content check refuses a record asking for more enemies than its map has positions, and so does
+// the game, as the record loads: the level in play stays.
+TEST_F(LevelMapTest, MoreEnemiesThanPositionsIsRefusedAtLoad) {
+  Build(9);
+  Frames(1);
+  Ref<LevelMap> before = map->_currentMap;
   ContentOverlay overlay({{"_Data/Level7", Record(7, 1, "[9]", "[]", 9)}});
-  LogCapture log;
-  Build(7);
-  const int positions = static_cast<int>(map->_currentMap->enemyPos.size());
-  EXPECT_TRUE(log.Contains(fmt::format("enemy type 0 number 9 to 0 in {} ", positions)));
-  EXPECT_EQ(static_cast<int>(map->SpawnList().size()), positions);
-  EXPECT_EQ(static_cast<int>(LiveEnemies(map).size()), positions);
+  UserData::SetCurrentLevel(7);
+  try {
+    map->SetUpLevel(false);
+    FAIL() << "no error";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), "resources/_Data/Level7.json: /TotalEnemy: expected no more enemies than map 1 has positions (6; found 9)");
+  }
+  EXPECT_EQ(map->_currentMap, before);
 }
 
 TEST_F(LevelMapTest, FreePositionsAreRandomButRepeatWithTheSeed) {
@@ -430,17 +437,18 @@ TEST(LevelRecordCheck, RejectsBrokenRecordsWithFileAndField) {
       {7, fmt::format(fmt::runtime(normal), 7, 1, "[2]", "[1, 2, 3]", 2), "/Box"},
       {7, fmt::format(fmt::runtime(normal), 7, 1, "[3]", "[1, 6]", 3), "/Box/1"},
       {7, fmt::format(fmt::runtime(normal), 7, 1, "[3]", "[2, 2]", 3), "/Box/1"},
+      // Counts whose sum passes the top of int.
+      {7, fmt::format(fmt::runtime(normal), 7, 1, "[2147483647, 2]", "[]", 1), "/Enemy"},
       {10, fmt::format(fmt::runtime(normal), 10, 1, "[2]", "[]", 2), "/Enemy"},
       {10, fmt::format(fmt::runtime(normal), 10, -1, "[]", "[3]", 1), "/Box"},
   };
+  // Each is refused as it loads, in the game as in the check.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string path = LevelInfo::ResourcePath(c.level);
     ContentOverlay overlay({{path, c.text}});
-    auto info = Resources::Load<LevelInfo>(path);
-    ASSERT_TRUE(info);
     try {
-      LevelRecordChecker::CheckRecord(*info, c.level, layout);
+      Resources::Load<LevelInfo>(path);
       ADD_FAILURE() << "accepted";
     } catch (const ContentError& e) {
       EXPECT_EQ(e.file(), "resources/" + path + ".json");
