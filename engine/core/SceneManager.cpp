@@ -29,6 +29,12 @@ SceneState& State() {
   return s;
 }
 
+// Function-local so the registering initialiser may run first.
+SceneReader& DefaultReader() {
+  static SceneReader reader;
+  return reader;
+}
+
 std::unique_ptr<PreparedScene> TakePreloaded(const std::string& name) {
   auto& s = State();
   std::lock_guard lock(s.preloadMutex);
@@ -81,6 +87,10 @@ Scene& Activate(const std::string& name, PreparedScene& prepared) {
 }  // namespace
 
 void SceneManager::SetReader(SceneReader reader) { State().reader = std::move(reader); }
+
+void SceneManager::SetDefaultReader(SceneReader reader) { DefaultReader() = std::move(reader); }
+
+void SceneManager::UseDefaultReader() { State().reader = DefaultReader(); }
 
 Scene& SceneManager::LoadScene(const std::string& name) {
   std::unique_ptr<PreparedScene> prepared = TakePreloaded(name);

@@ -13,7 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/BalloonRocket.h"

@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/RectTransformUtility.h"
 
