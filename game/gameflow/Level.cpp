@@ -9,9 +9,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
+#include "game/combat/CameraManager.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
-#include "game/gameflow/CameraManager.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
 

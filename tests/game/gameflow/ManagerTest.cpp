@@ -24,7 +24,7 @@
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
 #include "game/combat/Balloon.h"
-#include "game/gameflow/CameraManager.h"
+#include "game/combat/CameraManager.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/ProgressGaugeManager.h"
 #include "game/playerdata/PlayerProfile.h"
