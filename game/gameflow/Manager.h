@@ -9,15 +9,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Math.h"
-#include "engine/render/Animator.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/combat/Gun.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GunType.h"
@@ -27,6 +18,17 @@
 #include "game/playerdata/PrefsKeys.h"
 #include "game/services/UserAnalyticParam.h"
 
+namespace engine {
+class Animator;
+class Camera;
+class Canvas;
+class Image;
+class Light;
+class Material;
+class ParticleSystem;
+class RectTransform;
+class Text;
+}  // namespace engine
 class AlertFX;
 class AudioManager;
 class BulletManager;

@@ -13,6 +13,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/BalloonRocket.h"
 #include "game/combat/Boss.h"

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/GunManager.h"
 #include "game/core/EventDispatcher.h"
