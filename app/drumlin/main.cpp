@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/OpenALAudioDevice.h"
+#include "engine/audio/openal/OpenALAudioDevice.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Application.h"
@@ -34,6 +34,7 @@
 #include "engine/device/Vibrator.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/settings/Settings.h"
+#include "engine/window/Haptics.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
 #include "game/debug/AutoPlayer.h"
@@ -266,7 +267,7 @@ int Run(const Options& o) {
     audio = engine::CreateWindowAudioDevice();
     engine::AudioDevice::SetCurrent(audio.get());
     engine::DesktopUrlOpener::Install();
-    engine::Vibrator::OpenHaptics();
+    engine::Haptics::Open();
   }
   // The game's vibrations go to the device: an SDL rumble in a window when a haptic device is found,
   // otherwise (and always headless) the "Vibrate {ms} ms" log line.
@@ -356,7 +357,7 @@ int Run(const Options& o) {
   engine::AudioDevice::SetCurrent(nullptr);
   audio.reset();
   Vibration::SetVibrator(nullptr);
-  engine::Vibrator::CloseHaptics();
+  engine::Haptics::Close();
   engine::KeyValueStore::Close();
   return status;
 }

@@ -5,6 +5,10 @@
 #include "engine/content/Resources.h"
 
 namespace engine {
+namespace {
+// Every Engine::Init loads scenes through this reader.
+const bool kDefaultReaderSet = (SceneManager::SetDefaultReader(&ReadSceneForLoading), true);
+}  // namespace
 
 std::unique_ptr<PreparedScene> ReadSceneForLoading(const std::string& name,
                                                    const std::function<void(float)>& progress) {

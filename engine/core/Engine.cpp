@@ -10,9 +10,9 @@
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/content/SceneReader.h"
 
 namespace engine {
 namespace {
@@ -51,7 +51,7 @@ void Engine::Init(const EngineConfig& config) {
   else
     Clock::UseReal();
   SceneManager::SetDeterministic(simulated());
-  SceneManager::SetReader(&ReadSceneForLoading);
+  SceneManager::UseDefaultReader();
 
   // Subsystems from a previous Init go first, so every run starts from fresh state.
   for (auto& s : Owned()) RemoveSystem(s.get());

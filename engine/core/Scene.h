@@ -83,6 +83,10 @@ class AsyncOperation {
 class SceneManager {
  public:
   static void SetReader(SceneReader reader);
+  // The reader that every Engine::Init installs. The core knows no scene format: the content layer
+  // registers its reader from a static initialiser.
+  static void SetDefaultReader(SceneReader reader);
+  static void UseDefaultReader();
   // Loads a scene at once, replacing the loaded scenes. Throws ContentError on bad content.
   static Scene& LoadScene(const std::string& name);
   // Starts a background load; the new scene replaces the loaded ones when it activates.

@@ -32,6 +32,12 @@ SceneState& State() {
 // Shutdown unloads the rest; a load error nobody took would otherwise reach the next run.
 StateRegistrar reset(StateScope::Run, "SceneManager load error", [] { State().loadError.clear(); });
 
+// Function-local so the registering initialiser may run first.
+SceneReader& DefaultReader() {
+  static SceneReader reader;
+  return reader;
+}
+
 std::unique_ptr<PreparedScene> TakePreloaded(const std::string& name) {
   auto& s = State();
   std::lock_guard lock(s.preloadMutex);
@@ -87,6 +93,10 @@ Scene& Activate(const std::string& name, PreparedScene& prepared) {
 }  // namespace
 
 void SceneManager::SetReader(SceneReader reader) { State().reader = std::move(reader); }
+
+void SceneManager::SetDefaultReader(SceneReader reader) { DefaultReader() = std::move(reader); }
+
+void SceneManager::UseDefaultReader() { State().reader = DefaultReader(); }
 
 Scene& SceneManager::LoadScene(const std::string& name) {
   std::unique_ptr<PreparedScene> prepared = TakePreloaded(name);

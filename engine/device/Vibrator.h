@@ -3,22 +3,21 @@
 
 namespace engine {
 
-// The device's vibrator. A phone vibrates; a desktop rumbles the first SDL haptic device with a
-// rumble effect (a game pad) once OpenHaptics() found one, and otherwise logs the vibration.
-// Main thread only.
+// The device's vibrator. A phone vibrates; a desktop rumbles a haptic device once the window layer
+// found one (engine/window/Haptics), and otherwise logs the vibration. Main thread only.
 class Vibrator {
  public:
   Vibrator() = delete;
 
   // Vibrates for `milliseconds` without waiting for it; a new vibration replaces one that runs.
-  // Durations of zero or less do nothing.
+  // Durations of zero or less do nothing. Without a rumble, or when it fails, vibrations are logged
+  // as "Vibrate {ms} ms".
   static void Vibrate(int64_t milliseconds);
 
-  // Window runs: looks for a haptic device through SDL. Answers whether one will rumble; without
-  // one vibrations are logged as "Vibrate {ms} ms".
-  static bool OpenHaptics();
-  // Lets the haptic device go; call before SDL itself shuts down.
-  static void CloseHaptics();
+  // Plays one vibration on a haptic device and answers whether it did. The window layer installs one
+  // when it opens a haptic device and removes it (nullptr) before letting the device go.
+  using Rumble = bool (*)(int64_t milliseconds);
+  static void SetRumble(Rumble rumble);
   static bool hasHaptics();
 
   // Longest single vibration, as a phone's vibrator service would cap a runaway request.

@@ -5,7 +5,7 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 namespace {

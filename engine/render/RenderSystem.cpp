@@ -1,9 +1,11 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/render/Animator.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace engine {

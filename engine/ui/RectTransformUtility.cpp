@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/RectTransform.h"
@@ -77,6 +77,14 @@ Rect RectTransformUtility::LocalRect(const RectTransform* rt) { return Frame(rt-
 Rect RectTransformUtility::ScreenRect(const RectTransform* rt) { return Frame(rt->transform()).ScreenRect(); }
 
 Rect RectTransformUtility::ScreenRect(const Transform* element) { return Frame(element).ScreenRect(); }
+
+void RectTransformUtility::MovePivotTo(RectTransform* rt, Vector2 screenPoint) {
+  const UIFrame frame = Frame(rt->transform());
+  if (frame.scale.x == 0 || frame.scale.y == 0) return;
+  const Vector2 pivot = frame.ToScreen({0, 0});
+  rt->anchoredPosition.x += (screenPoint.x - pivot.x) / frame.scale.x;
+  rt->anchoredPosition.y += (screenPoint.y - pivot.y) / frame.scale.y;
+}
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rt, Vector2 screenPoint) {
   return rt && ContainsInclusive(ScreenRect(rt), screenPoint);

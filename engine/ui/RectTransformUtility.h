@@ -43,6 +43,9 @@ class RectTransformUtility {
   static Rect ScreenRect(const Transform* element);
   // Whether a screen point lies in the element's screen rectangle, edges included.
   static bool RectangleContainsScreenPoint(const RectTransform* rt, Vector2 screenPoint);
+  // Moves the element (its anchored position) so that its pivot, the origin of its own rectangle,
+  // lies on the screen point. An element drawn at zero scale on either axis stays where it is.
+  static void MovePivotTo(RectTransform* rt, Vector2 screenPoint);
   static bool ContainsInclusive(const Rect& r, Vector2 p) {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
   }

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include "engine/render/Material.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/FixedPosition.h"
 #include "game/core/EventManager.h"
-#include "game/gameflow/FixedPosition.h"
 
 namespace {
 

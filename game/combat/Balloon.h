@@ -5,7 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 
 class Enemy;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 
 class Balloon;
 

@@ -14,7 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/combat/BalloonEffectManager.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 engine::Registrar reg([] {
@@ -26,9 +26,9 @@ engine::Registrar reg([] {
 });
 
 // The game controller, on the scene object "Drumlin".
-Manager* GameController() {
+LevelState* GameController() {
   engine::GameObject* drumlin = engine::GameObject::Find("Drumlin");
-  return drumlin ? drumlin->GetComponent<Manager>() : nullptr;
+  return drumlin ? drumlin->GetComponent<LevelState>() : nullptr;
 }
 }  // namespace
 
@@ -62,7 +62,7 @@ void BalloonRocket::OnEnable() {
     _pauseListening = true;
   }
   // Hidden rockets do not hear pauses: take the game's state as the rocket comes back.
-  if (Manager* manager = Manager::Instance.Get()) pause = manager->isPaused();
+  if (LevelState* level = LevelState::Current()) pause = level->isPaused();
   // One endless spin at a time: the old one would otherwise keep running in the tween pool.
   _rocketRotate.Kill();
   if (engine::GameObject* model = rocketObject.Get())
@@ -107,8 +107,8 @@ void BalloonRocket::StartAgain() {
 
 engine::Coroutine BalloonRocket::Retarget(float delay) {
   co_await engine::WaitForSeconds(delay);
-  Manager* manager = GameController();
-  engine::GameObject* box = manager ? manager->BoxPlayer.Get() : nullptr;
+  LevelState* level = GameController();
+  engine::GameObject* box = level ? level->PlayerBox() : nullptr;
   if (box)
     _targetPosition = box->transform()->position();
   else
@@ -164,8 +164,8 @@ void BalloonRocket::Touch(engine::GameObject* other, bool fromTrigger) {
     if (fromTrigger) engine::Log::Info("rocket x player");
     Hide();
     RocketExplodeAnim(0.0f);
-    if (Manager* manager = GameController())
-      manager->LoseAndResetLevel();
+    if (LevelState* level = GameController())
+      level->LoseAndResetLevel();
     else
       engine::Log::Error("Rocket reached the player's box but no game controller is on \"Drumlin\"");
   }

@@ -14,13 +14,13 @@
 #include "game/combat/Balloon.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Bullet.h"
+#include "game/combat/CameraManager.h"
 #include "game/combat/HealthBar.h"
 #include "game/combat/MiniBalloon.h"
 #include "game/combat/RocketManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/CameraManager.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ void Boss::Awake() {
   }
   _cam = engine::GameObject::FindObjectOfType<CameraManager>();
   if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
-  _manager = Manager::Instance;
+  _manager = LevelState::Current();
 }
 
 void Boss::SetHealth() {
@@ -271,8 +271,8 @@ void Boss::SetHealth() {
 
 // The boss shows its own bar; the HUD's boss bar follows the level boss controller only.
 void Boss::HideHudBar() {
-  if (Manager* manager = Manager::Instance.Get())
-    if (HealthBar* hud = manager->_HealthBar.Get(); hud && hud != _HealthBar.Get()) hud->gameObject()->SetActive(false);
+  if (LevelState* level = LevelState::Current())
+    if (HealthBar* hud = level->HudHealthBar(); hud && hud != _HealthBar.Get()) hud->gameObject()->SetActive(false);
 }
 
 void Boss::OnEnable() {
@@ -281,7 +281,7 @@ void Boss::OnEnable() {
   bus->RegisterListener(EventID::MiniBalloonExplode, this, &Boss::TakeDamage);
   bus->RegisterListener(EventID::DestroyBoss, this, &Boss::OnDestroyBoss);
   // A pause that began before this boss listened (a try offer over the boss level) still holds.
-  if (Manager* manager = Manager::Instance.Get()) pause = manager->isPaused();
+  if (LevelState* level = LevelState::Current()) pause = level->isPaused();
 }
 
 void Boss::OnDisable() {
@@ -325,7 +325,7 @@ engine::Coroutine Boss::SingleRocket() {
   for (;;) {
     co_await ExtensionClass::GetWaitForSeconds(delayPerRocket);
     if (!pause) LaunchOne();
-    if (!Manager::is_boss_mode || bossDie) co_return;
+    if (!LevelState::is_boss_mode || bossDie) co_return;
   }
 }
 
@@ -339,8 +339,8 @@ void Boss::Update() {
   // offer, the new-gun display) hides it too.
   if (HealthBar* bar = _HealthBar.Get())
     if (auto* canvas = bar->GetComponent<engine::Canvas>())
-      if (Manager* manager = Manager::Instance.Get(); manager && manager->mainCanvas)
-        canvas->SetEnabled(manager->mainCanvas->gameObject()->activeSelf());
+      if (LevelState* level = LevelState::Current())
+        if (engine::Canvas* hud = level->HudCanvas()) canvas->SetEnabled(hud->gameObject()->activeSelf());
   if (pause || !isLowHealth) return;
   if (delayPerGroupRocket < 0.0f && !bossDie) {
     const int n = engine::Random::Range(1, 3);
@@ -389,7 +389,7 @@ engine::Coroutine Boss::DestroyBossAnim() {
   }
   co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
   if (engine::GameObject* root = _bossRoot.Get()) root->SetActive(false);
-  if (Manager* manager = _manager.Get()) manager->LoadNextLevel();
+  if (LevelState* level = _manager.Get()) level->LoadNextLevel();
   else engine::Log::Error("Boss: no game controller in the scene; the next level cannot load");
 }
 

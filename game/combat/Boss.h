@@ -14,7 +14,7 @@
 
 class CameraManager;
 class HealthBar;
-class Manager;
+class LevelState;
 class RocketManager;
 
 // The boss of every fifth level, of one of two kinds.
@@ -89,7 +89,7 @@ class Boss : public engine::Behaviour {
 
   engine::Ref<CameraManager> _cam;
   engine::Ref<RocketManager> _rocketManager;
-  engine::Ref<Manager> _manager;
+  engine::Ref<LevelState> _manager;
   bool _subscribed = false;
   engine::RoutineHandle _deathCO;
   engine::RoutineHandle co;  // the single-rocket routine

@@ -5,7 +5,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ void Box_Player::OnTriggerEnter(engine::Collider* other) {
 
 void Box_Player::Touched(const engine::GameObject* other) {
   if (!other || std::string_view(other->tag()).substr(0, kEnemyPartTag.size()) != kEnemyPartTag) return;
-  if (Manager* manager = Manager::Instance.Get())
-    manager->LoseAndResetLevel();
+  if (LevelState* level = LevelState::Current())
+    level->LoseAndResetLevel();
   else
     engine::Log::Warning("Box_Player: an enemy part reached the player, but there is no game controller");
 }

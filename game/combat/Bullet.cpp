@@ -7,7 +7,7 @@
 #include "game/combat/Balloon.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
   // Another bullet: the pellets of one spread leave the muzzle together, touching; they must not
   // retire each other.
   if (other->GetComponent<Bullet>()) return;
-  if (Manager::is_boss_mode)
+  if (LevelState::is_boss_mode)
     StartCoroutine(BossBallOnHit(collision));
   else if (other->CompareTag("EnemyPart"))
     StartCoroutine(EnemyBallOnHit(collision));

@@ -12,12 +12,12 @@
 #include "engine/render/Material.h"
 #include "engine/tween/Tween.h"
 #include "game/combat/Box_Player.h"
+#include "game/combat/FixedPosition.h"
 #include "game/combat/NewHeadEnemy.h"
+#include "game/combat/PathData.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/FixedPosition.h"
-#include "game/gameflow/Manager.h"
-#include "game/gameflow/PathData.h"
+#include "game/core/LevelState.h"
 
 namespace {
 
@@ -64,9 +64,8 @@ bool TakesBodyColor(const std::string& objectName) {
 
 // The game controller's flight paths; nothing while the controller is not in the scene.
 PathData* ControllerPath(bool zigzag) {
-  Manager* manager = Manager::Instance.Get();
-  if (!manager) return nullptr;
-  return zigzag ? manager->Zigzag.Get() : manager->Curve.Get();
+  LevelState* level = LevelState::Current();
+  return level ? level->FlightPath(zigzag) : nullptr;
 }
 
 }  // namespace

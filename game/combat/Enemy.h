@@ -13,9 +13,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/combat/Balloon.h"
-#include "game/combat/BalloonBodyPart.h"
 #include "game/combat/BalloonPart.h"
 #include "game/combat/EnemyData.h"
+#include "game/core/BalloonBodyPart.h"
 #include "game/core/EventDispatcher.h"
 
 class Box_Player;

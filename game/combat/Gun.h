@@ -5,7 +5,7 @@
 #include "engine/render/Gradient.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "game/combat/GunType.h"
+#include "game/core/GunType.h"
 #include "game/playerdata/GunName.h"
 
 // One entry of the gun catalogue. Its position in the catalogue is the gun's id everywhere in the

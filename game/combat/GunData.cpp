@@ -61,3 +61,9 @@ void GunData::Check() const {
                                  "expected every gun in the catalogue (" + ToString(static_cast<GunName>(n)) +
                                      " is missing)");
 }
+
+int GunData::IndexOf(GunName name) const {
+  for (size_t i = 0; i < guns.size(); ++i)
+    if (guns[i].gunName == name) return static_cast<int>(i);
+  return -1;
+}

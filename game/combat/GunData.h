@@ -12,6 +12,9 @@ class GunData : public engine::Asset {
 
   std::vector<Gun> guns;
 
+  // The gun id of the first gun of that name, or -1.
+  int IndexOf(GunName name) const;
+
   // Throws ContentError (file, pointer, what) for a catalogue the game cannot play with: a gun name
   // missing, listed twice or `none`, a gun without a model or material, or a family that does not fit
   // the name (PISTON* single shot, SHOTGUN* spread, SMG* automatic, LAUNCHER* grenade).

@@ -37,9 +37,5 @@ void GunManager::ChangeGun(int index) {
 }
 
 int GunManager::GetGunIdByGunName(GunName gunNameToGet) const {
-  if (!_gunData) return -1;
-  const auto& list = _gunData->guns;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].gunName == gunNameToGet) return static_cast<int>(i);
-  return -1;
+  return _gunData ? _gunData->IndexOf(gunNameToGet) : -1;
 }

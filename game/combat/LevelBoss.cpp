@@ -6,12 +6,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "game/combat/Boss.h"
+#include "game/combat/CameraManager.h"
 #include "game/combat/HealthBar.h"
 #include "game/combat/RocketManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/CameraManager.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 
@@ -56,13 +56,13 @@ void LevelBoss::Awake() {
   }
   _cam = engine::GameObject::FindObjectOfType<CameraManager>();
   if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
-  _manager = Manager::Instance;
+  _manager = LevelState::Current();
 }
 
 void LevelBoss::OnEnable() {
   EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &LevelBoss::PauseBoss);
   // A pause that began before this controller listened still holds.
-  if (Manager* manager = Manager::Instance.Get()) pause = manager->isPaused();
+  if (LevelState* level = LevelState::Current()) pause = level->isPaused();
 }
 void LevelBoss::OnDisable() { EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &LevelBoss::PauseBoss); }
 
@@ -104,7 +104,7 @@ engine::Coroutine LevelBoss::SingleRocket() {
   for (;;) {
     co_await ExtensionClass::GetWaitForSeconds(delayPerRocket);
     if (!pause) LaunchOne(engine::Random::Range(1, 3) == 1 ? 1 : -1);
-    if (!Manager::is_boss_mode) co_return;
+    if (!LevelState::is_boss_mode) co_return;
   }
 }
 
@@ -135,6 +135,6 @@ void LevelBoss::CheckHealthOnHitCallback() {
 engine::Coroutine LevelBoss::DestroyBossAnim() {
   co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
   if (engine::GameObject* root = enemy_root.Get()) root->SetActive(false);
-  if (Manager* manager = _manager.Get()) manager->LoadNextLevel();
+  if (LevelState* level = _manager.Get()) level->LoadNextLevel();
   else engine::Log::Error("LevelBoss: no game controller in the scene; the next level cannot load");
 }

@@ -16,7 +16,7 @@
 
 class CameraManager;
 class HealthBar;
-class Manager;
+class LevelState;
 class RocketManager;
 
 // The level boss controller: a boss figure whose health is class-wide, shared by every instance and
@@ -65,7 +65,7 @@ class LevelBoss : public engine::Behaviour {
 
   engine::Ref<CameraManager> _cam;
   engine::Ref<RocketManager> _rocketManager;
-  engine::Ref<Manager> _manager;
+  engine::Ref<LevelState> _manager;
   bool _subscribed = false;
   engine::RoutineHandle co;
 };

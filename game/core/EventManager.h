@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 #include "game/core/MulticastDelegate.h"
 #include "game/core/SceneSingleton.h"
 

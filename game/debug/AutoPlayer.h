@@ -12,7 +12,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 
 class Balloon;
 class BalloonRocket;

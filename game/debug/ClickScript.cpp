@@ -5,8 +5,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "engine/core/Screen.h"
 #include "engine/input/InputScript.h"
-#include "engine/render/Screen.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
+#include "game/combat/CameraManager.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
-#include "game/gameflow/CameraManager.h"
+#include "game/core/LevelState.h"
 #include "game/gameflow/LevelMapManager.h"
-#include "game/gameflow/Manager.h"
 
 using engine::Log;
 
@@ -43,7 +43,7 @@ void Level::OnEnable() {
   if (_started) return;
   _started = true;
 
-  const int level = Manager::level_number;
+  const int level = LevelState::level_number;
   const int64_t millisecond = engine::Clock::WallMicros() / 1000 % 1000;
   engine::Rng rng(static_cast<uint64_t>(millisecond + level));
   Shuffle(list_enemy, rng);
@@ -112,7 +112,7 @@ void Level::EnemyIsKilledCallBack() {
   // Other enemies of the scene report on the same bus; the win is reported once.
   if (!_enemies.empty() || _won) return;
   engine::GameObject* drumlin = engine::GameObject::Find("Drumlin");
-  Manager* m = drumlin ? drumlin->GetComponent<Manager>() : nullptr;
+  LevelState* m = drumlin ? drumlin->GetComponent<LevelState>() : nullptr;
   if (m) {
     _won = true;
     m->LoadNextLevel();

@@ -11,10 +11,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "game/combat/CameraManager.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/CameraManager.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -13,8 +12,16 @@
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/prefs/KeyValueStore.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdsController.h"
 #include "game/audio/AudioManager.h"
 #include "game/combat/AlertFX.h"
@@ -24,15 +31,14 @@
 #include "game/combat/GunManager.h"
 #include "game/combat/HealthBar.h"
 #include "game/combat/LevelBoss.h"
+#include "game/combat/PathData.h"
 #include "game/combat/RocketManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/ExtensionClass.h"
 #include "game/gameflow/LevelMapManager.h"
-#include "game/gameflow/PathData.h"
 #include "game/gameflow/ProgressGaugeManager.h"
 #include "game/playerdata/UserData.h"
 #include "game/services/GameAnalytics.h"
-#include "game/services/SDKPlayerPrefs.h"
 #include "game/settings/SettingPanel.h"
 #include "game/settings/Vibration.h"
 #include "game/weapons/NewWeaponShopManager.h"
@@ -373,46 +379,17 @@ void Manager::CheckHealthOnHitCallback() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Turns of guns unlocked by a rewarded ad
+// The scene objects the level reaches through LevelState
 
-void Manager::CheckTurnRemaining() {
-  const GunName saved = GetCurrentGunFromPrefs();
-  if (saved == GetGunBeforeAds()) return;
-  if (std::find(gunRewardList.begin(), gunRewardList.end(), saved) != gunRewardList.end()) return;
-  NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop || !shop->_gunData) return;
-  const auto& guns = shop->_gunData->guns;
-  for (size_t i = 0; i < guns.size(); ++i) {
-    // A button unlocked by an ad keeps its turns left under the gun's "_ADS" key.
-    const std::string key = GunAdsKey(guns[i].gunName);
-    const bool unlockedByAd = engine::KeyValueStore::Instance().HasKey(key);
-    const int turnsLeft = SDKPlayerPrefs::GetInt(key, 0);
-    lockAGunWhenEndLevels.push_back({unlockedByAd && turnsLeft <= 1, static_cast<int>(i)});
-  }
-}
+engine::GameObject* Manager::PlayerBox() const { return BoxPlayer.Get(); }
 
-void Manager::LockGunWhenEndLevel(const LockAGunWhenEndLevel& entry) {
-  NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop || !shop->_gunData || entry.buttonID < 0 || entry.buttonID >= shop->gunCount()) return;
-  if (entry.lockAgain) {
-    ReturnGunAfterRunOutOfTurnTryByAds();
-    shop->LockAButton(entry.buttonID);
-    return;
-  }
-  const std::string key = GunAdsKey(shop->_gunData->guns[static_cast<size_t>(entry.buttonID)].gunName);
-  const int turnsLeft = SDKPlayerPrefs::GetInt(key, 0) - 1;
-  SDKPlayerPrefs::SetInt(key, turnsLeft);
-  if (turnsLeft <= 0) shop->LockAButton(entry.buttonID);
-}
+HealthBar* Manager::HudHealthBar() const { return _HealthBar.Get(); }
 
-void Manager::ReturnGunAfterRunOutOfTurnTryByAds() {
-  const GunName before = GetGunBeforeAds();
-  LoadGun(before);
-  SaveCurrentGunToPrefs(before);
-  GunManager* guns = GunManager::Instance().Get();
-  if (NewWeaponShopManager* shop = _weaponSelectManager.Get(); shop && guns)
-    shop->SelectAButton(guns->GetGunIdByGunName(before));
-}
+engine::Canvas* Manager::HudCanvas() const { return mainCanvas.Get(); }
+
+PathData* Manager::FlightPath(bool zigzag) const { return zigzag ? Zigzag.Get() : Curve.Get(); }
+
+NewWeaponShopManager* Manager::WeaponShop() const { return _weaponSelectManager.Get(); }
 
 void Manager::PlayGunState(const char* state) {
   if (engine::Animator* animator = _gunRootAnimator.Get()) animator->Play(state);

@@ -9,22 +9,26 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Math.h"
-#include "engine/render/Animator.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
 #include "game/combat/Gun.h"
-#include "game/combat/GunType.h"
 #include "game/core/EventDispatcher.h"
+#include "game/core/GunType.h"
+#include "game/core/LevelState.h"
 #include "game/playerdata/GunName.h"
 #include "game/playerdata/GunPrefs.h"
+#include "game/playerdata/PrefsKeys.h"
 #include "game/services/UserAnalyticParam.h"
 
+namespace engine {
+class Animator;
+class Camera;
+class Canvas;
+class Image;
+class Light;
+class Material;
+class ParticleSystem;
+class RectTransform;
+class Text;
+}  // namespace engine
 class AlertFX;
 class AudioManager;
 class BulletManager;
@@ -37,7 +41,8 @@ class RewardSceneManager;
 class RocketManager;
 class SettingPanel;
 
-// A pending turn deduction for a gun unlocked by a rewarded ad.
+// A pending turn deduction for a gun unlocked by a rewarded ad. The level flow keeps the (empty) list
+// of them; nothing queues one yet.
 struct LockAGunWhenEndLevel {
   bool lockAgain = false;
   int buttonID = 0;  // gun index
@@ -47,8 +52,10 @@ struct LockAGunWhenEndLevel {
 // the level map, wins it once (analytics, interstitial, complete label, a 2 s pause that an open
 // screen holds back, a new gun after levels 5 and 10, then the next level) or loses it (a darkened 2 s pause, then the same level again),
 // offers a gun to try on even levels, and turns touches into shots for the gun in hand. Its gun
-// keys (saved gun, gun before ads, owned reward guns) are GunPrefs.
-class Manager : public engine::Behaviour, public GunPrefs {
+// keys (saved gun, gun before ads, owned reward guns) are GunPrefs. What lives in the level and the
+// gun screens reach it as its LevelState, whose class-wide fields are its own: Instance,
+// level_number, is_boss_mode and gun_type.
+class Manager : public LevelState, public GunPrefs {
  public:
   // --- Scene references -------------------------------------------------------------------------
   engine::Ref<engine::Transform> _completeLabel;
@@ -85,15 +92,11 @@ class Manager : public engine::Behaviour, public GunPrefs {
   engine::Ref<engine::RectTransform> _settingButton;
   engine::Ref<AlertFX> _weaponMenuAlert;
 
-  // --- Class-wide state -------------------------------------------------------------------------
-  static inline engine::Ref<Manager> Instance;
-  static inline int level_number = 0;
-  static inline bool is_boss_mode = false;
+  // --- Class-wide state (Instance, level_number, is_boss_mode and gun_type are LevelState's) -----
   static inline int sessionLevel = 0;  // levels won since the process started
-  static inline GunType gun_type = GunType::AK;
-  static constexpr std::string_view KEY_SAVED_REWARD_GUNS = "KEY_SAVED_REWARD_GUNS";
-  static constexpr std::string_view KEY_SAVED_GUN = "KEY_SAVED_GUN";
-  static constexpr std::string_view KEY_GUN_BEFORE_ADS = "KEY_GUN_BEFORE_ADS";
+  static constexpr std::string_view KEY_SAVED_REWARD_GUNS = PrefsKeys::KEY_SAVED_REWARD_GUNS;
+  static constexpr std::string_view KEY_SAVED_GUN = PrefsKeys::KEY_SAVED_GUN;
+  static constexpr std::string_view KEY_GUN_BEFORE_ADS = PrefsKeys::KEY_GUN_BEFORE_ADS;
 
   // --- Level state ------------------------------------------------------------------------------
   std::vector<std::shared_ptr<engine::Material>> _skyBoxes;
@@ -127,25 +130,19 @@ class Manager : public engine::Behaviour, public GunPrefs {
   // --- Level flow -------------------------------------------------------------------------------
   void LoadCurrentLevel();
   // The level is won / lost.
-  void LoadNextLevel();
-  void LoseAndResetLevel();
+  void LoadNextLevel() override;
+  void LoseAndResetLevel() override;
   void NextLevel();
   void EventNextLevel();
   void EventTryGun();
   UserAnalyticParam CalculateUserData(int isWin);
   const UserAnalyticParam& userAnalyticParam() const { return _userAnalyticParam; }
-  void ShowMainCanvas(bool show);
+  void ShowMainCanvas(bool show) override;
   void CheckHealthOnHitCallback();
 
   // The level-milestone grant: SMG3 after level 5, SMG5 after level 10, else straight to NextLevel.
   void UnlockGunByLevel();
   void LoadNextLevelAfterUnlockGun(GunName gun);
-
-  // Turn bookkeeping for guns unlocked by a rewarded ad (not part of the level flow).
-  void CheckTurnRemaining();
-  void ReturnGunAfterRunOutOfTurnTryByAds();
-  // Settles one queued entry: back to the gun before ads and lock the button, or one turn less.
-  void LockGunWhenEndLevel(const LockAGunWhenEndLevel& entry);
 
   // --- Guns and firing --------------------------------------------------------------------------
   void LoadGun(GunName gunName);
@@ -154,7 +151,15 @@ class Manager : public engine::Behaviour, public GunPrefs {
   // Pause handler: a boxed bool.
   void PauseGame(const EventParam& param);
   void OnWeaponMenuButtonClick();
-  bool isPaused() const { return _pause; }
+  bool isPaused() const override { return _pause; }
+
+  // --- The scene objects the level reaches through LevelState -----------------------------------
+  engine::GameObject* PlayerBox() const override;
+  HealthBar* HudHealthBar() const override;
+  engine::Canvas* HudCanvas() const override;
+  PathData* FlightPath(bool zigzag) const override;
+  NewWeaponShopManager* WeaponShop() const override;
+  GunPrefs& GunKeys() override { return *this; }
 
   // Frames between automatic shots after a gun load, and the other firing constants.
   static constexpr int kHoldingInterval = 3;

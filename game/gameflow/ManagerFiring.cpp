@@ -7,6 +7,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/UIEventSystem.h"
 #include "game/audio/AudioString.h"
@@ -31,18 +36,12 @@ constexpr int kPelletsPerCharge = 10;
 
 void Manager::LoadGun(GunName gunName) {
   NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (shop && shop->_gunData) {
-    const auto& guns = shop->_gunData->guns;
-    for (size_t i = 0; i < guns.size(); ++i) {
-      if (guns[i].gunName != gunName) continue;
-      const int index = static_cast<int>(i);
-      if (GunManager* manager = GunManager::Instance().Get()) manager->ChangeGun(index);
-      shop->SetID(index, false);
-      PlayerProfile::SetTempGunID(index);
-      PlayerProfile::SetCurrentGunID(index);
-      currentGun = guns[i];
-      break;
-    }
+  if (const int index = shop && shop->_gunData ? shop->_gunData->IndexOf(gunName) : -1; index >= 0) {
+    if (GunManager* manager = GunManager::Instance().Get()) manager->ChangeGun(index);
+    shop->SetID(index, false);
+    PlayerProfile::SetTempGunID(index);
+    PlayerProfile::SetCurrentGunID(index);
+    currentGun = shop->_gunData->guns[static_cast<size_t>(index)];
   }
   // A name missing from the catalogue leaves the gun in hand and its family as they were.
   current_gun_name = gunName;
@@ -187,17 +186,10 @@ engine::Vector3 Manager::AimPoint(engine::Vector3 screen) const {
 void Manager::PlaceTargetSign(engine::Vector3 pointer) {
   engine::GameObject* sign = targetSign.Get();
   if (!sign) return;
-  auto* rect = sign->GetComponent<engine::RectTransform>();
-  if (!rect) {
+  if (auto* rect = sign->GetComponent<engine::RectTransform>())
+    engine::RectTransformUtility::MovePivotTo(rect, {pointer.x, pointer.y});
+  else
     sign->transform()->SetPosition({pointer.x, pointer.y, 0});
-    return;
-  }
-  // Move the mark's pivot (the origin of its own rectangle) onto the pointer.
-  const engine::UIFrame frame = engine::RectTransformUtility::Frame(sign->transform());
-  const engine::Vector2 pivot = frame.ToScreen({0, 0});
-  if (frame.scale.x == 0 || frame.scale.y == 0) return;
-  rect->anchoredPosition.x += (pointer.x - pivot.x) / frame.scale.x;
-  rect->anchoredPosition.y += (pointer.y - pivot.y) / frame.scale.y;
 }
 
 void Manager::SetTargetAlpha(float alpha) {

@@ -5,7 +5,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ engine::Registrar reg([] {
 void ProgressGaugeManager::Start() { RefreshUI(); }
 
 void ProgressGaugeManager::RefreshUI() {
-  const int n = Manager::level_number;
+  const int n = LevelState::level_number;
   const int cells = static_cast<int>(_gaugeObjects.size());
   const int a = cells == 0 ? n : n % cells;
   engine::Log::InfoF("Refresh procress UI {} {} {}", n, cells, a);

@@ -6,7 +6,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshFilter.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace {

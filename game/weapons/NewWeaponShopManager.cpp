@@ -17,7 +17,7 @@
 #include "game/audio/Sound.h"
 #include "game/combat/GunManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 #include "game/playerdata/GunPrefs.h"
 #include "game/playerdata/PlayerProfile.h"
 #include "game/playerdata/UserData.h"
@@ -68,13 +68,13 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 // The saved gun, through the game controller when there is one (it owns the gun keys).
 GunName SavedGun() {
-  if (Manager* manager = Manager::Instance.Get()) return manager->GetCurrentGunFromPrefs();
+  if (LevelState* level = LevelState::Current()) return level->GunKeys().GetCurrentGunFromPrefs();
   return GunPrefs().GetCurrentGunFromPrefs();
 }
 
 void SaveGun(GunName gun) {
-  if (Manager* manager = Manager::Instance.Get()) {
-    manager->SaveCurrentGunToPrefs(gun);
+  if (LevelState* level = LevelState::Current()) {
+    level->GunKeys().SaveCurrentGunToPrefs(gun);
     return;
   }
   GunPrefs().SaveCurrentGunToPrefs(gun);
@@ -112,8 +112,8 @@ bool NewWeaponShopManager::ValidIndex(int id) const { return id >= 0 && id < gun
 
 bool NewWeaponShopManager::IsOwnedRewardGun(GunName gun) const {
   std::vector<GunName> owned;
-  if (Manager* manager = Manager::Instance.Get()) {
-    owned = manager->gunRewardList;
+  if (LevelState* level = LevelState::Current()) {
+    owned = level->GunKeys().gunRewardList;
   } else {
     GunPrefs prefs;
     prefs.ReInitGunRewardList();

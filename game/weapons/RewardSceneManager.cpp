@@ -6,7 +6,7 @@
 #include "game/ads/AdsController.h"
 #include "game/combat/GunManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 #include "game/playerdata/GunPrefs.h"
 #include "game/playerdata/PlayerProfile.h"
 #include "game/weapons/GunShowcase.h"
@@ -152,7 +152,7 @@ void RewardSceneManager::TryThisGun() {
 void RewardSceneManager::UseGun() {
   // The panel's template cannot reach the shop; the game controller knows it.
   if (!_manager)
-    if (Manager* manager = Manager::Instance.Get()) _manager = manager->_weaponSelectManager;
+    if (LevelState* level = LevelState::Current()) _manager = level->WeaponShop();
   NewWeaponShopManager* shop = _manager.Get();
   int index = -1;
   if (shop && shop->_gunData) {
@@ -171,8 +171,8 @@ void RewardSceneManager::UseGun() {
     return;
   }
   PlayerProfile::SetCurrentGunID(index);
-  if (Manager* manager = Manager::Instance.Get())
-    manager->SaveCurrentGunToPrefs(gunRecommended.gunName);
+  if (LevelState* level = LevelState::Current())
+    level->GunKeys().SaveCurrentGunToPrefs(gunRecommended.gunName);
   else
     GunPrefs().SaveCurrentGunToPrefs(gunRecommended.gunName);
   if (GunManager* guns = GunManager::Instance().Get()) guns->ChangeGun(index);
@@ -194,7 +194,7 @@ void RewardSceneManager::CloseRewardOverlay() {
   Show(World, false);
   Show(UI, false);
   _gunSpin.Pause();
-  if (Manager* manager = Manager::Instance.Get()) manager->ShowMainCanvas(true);
+  if (LevelState* level = LevelState::Current()) level->ShowMainCanvas(true);
   EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
 }
 

@@ -9,7 +9,7 @@
 #include "game/ads/AdsController.h"
 #include "game/combat/GunManager.h"
 #include "game/core/EventDispatcher.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 #include "game/playerdata/GunPrefs.h"
 #include "game/services/SDKPlayerPrefs.h"
 #include "game/weapons/WeaponSelectManager.h"
@@ -61,8 +61,8 @@ void WeaponButton::Init(int id, WeaponSelectManager* manager, const std::string&
   }
 
   GunPrefs fallback;
-  Manager* owner = Manager::Instance.Get();
-  const GunName saved = owner ? owner->GetCurrentGunFromPrefs() : fallback.GetCurrentGunFromPrefs();
+  LevelState* level = LevelState::Current();
+  const GunName saved = level ? level->GunKeys().GetCurrentGunFromPrefs() : fallback.GetCurrentGunFromPrefs();
   if (gunOnThisButton.gunName == saved)
     UpdateButtonState(WeaponButtonState::Selected);
   else if (WeaponSelectManager::IsOwnedRewardGun(gunOnThisButton.gunName) || isUnlockAds)

@@ -9,7 +9,7 @@
 #include "game/audio/Sound.h"
 #include "game/combat/GunManager.h"
 #include "game/core/ExtensionClass.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 #include "game/playerdata/GunPrefs.h"
 #include "game/weapons/WeaponButton.h"
 
@@ -35,8 +35,8 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 bool WeaponSelectManager::IsOwnedRewardGun(GunName gun) {
   std::vector<GunName> owned;
-  if (Manager* manager = Manager::Instance.Get()) {
-    owned = manager->gunRewardList;
+  if (LevelState* level = LevelState::Current()) {
+    owned = level->GunKeys().gunRewardList;
   } else {
     GunPrefs prefs;
     prefs.ReInitGunRewardList();
@@ -129,9 +129,9 @@ void WeaponSelectManager::SelectAButton(const EventParam& param) { SelectAButton
 
 void WeaponSelectManager::SelectAButton(int buttonID) {
   if (!ValidIndex(buttonID, "SelectAButton")) return;
-  Manager* manager = Manager::Instance.Get();
+  LevelState* level = LevelState::Current();
   GunPrefs fallback;
-  GunPrefs& prefs = manager ? static_cast<GunPrefs&>(*manager) : fallback;
+  GunPrefs& prefs = level ? level->GunKeys() : fallback;
   for (int i = 0; i < static_cast<int>(_weaponButtonList.size()); ++i) {
     WeaponButton* button = _weaponButtonList[static_cast<size_t>(i)].Get();
     if (!button) continue;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/Screen.h"
 #include "engine/render/gl/GlEffectsRenderer.h"
 #include "engine/render/gl/GlFrameTarget.h"
 #include "engine/render/gl/GlMeshCache.h"

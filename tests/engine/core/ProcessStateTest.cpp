@@ -17,7 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/KeyValueStore.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/settings/Settings.h"
 #include "support/EngineFixture.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

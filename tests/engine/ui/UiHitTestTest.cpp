@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/RectTransformUtility.h"
 
@@ -71,6 +71,23 @@ TEST_F(UiSystemTest, ContainsScreenPointIncludesTheEdges) {
                                             {{99.9f, 210}, false}, {{150.1f, 210}, false}, {{125, 220.1f}, false}};
   for (auto [p, inside] : cases)
     EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(rt, p), inside) << p.x << "," << p.y;
+}
+
+// The aiming mark put on a touch: its pivot lands on the point whatever scales it, and a mark drawn at
+// zero scale stays where it is.
+TEST_F(UiSystemTest, MovePivotToPutsThePivotOnTheScreenPoint) {
+  Nest n = MakeNest();
+  n.panel->transform()->SetLocalScale({2, 0.5f, 1});
+  RectTransformUtility::MovePivotTo(n.bar, {300, 900});
+  // The bar's pivot is its bottom centre.
+  const Rect bar = RectTransformUtility::ScreenRect(n.bar);
+  EXPECT_NEAR(bar.x + bar.width / 2, 300, 1e-3);
+  EXPECT_NEAR(bar.y, 900, 1e-3);
+
+  n.panel->transform()->SetLocalScale({0, 1, 1});
+  const Vector2 before = n.bar->anchoredPosition;
+  RectTransformUtility::MovePivotTo(n.bar, {10, 10});
+  EXPECT_EQ(n.bar->anchoredPosition, before);
 }
 
 TEST_F(UiSystemTest, TopmostTargetFollowsSortingOrderThenHierarchy) {

@@ -21,7 +21,7 @@
 #include "game/combat/RocketManager.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
-#include "game/gameflow/CameraManager.h"
+#include "game/combat/CameraManager.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
 #include "game/gameflow/LevelMapFixture.h"

@@ -11,7 +11,7 @@
 #include "engine/core/ContentError.h"
 #include "game/combat/EnemyTemplateChecker.h"
 #include "game/combat/NewHeadEnemy.h"
-#include "game/gameflow/FixedPosition.h"
+#include "game/combat/FixedPosition.h"
 #include "game/core/EventDispatcher.h"
 
 namespace enemy_test {

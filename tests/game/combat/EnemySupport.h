@@ -14,9 +14,9 @@
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Box_Player.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/PathData.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/Manager.h"
-#include "game/gameflow/PathData.h"
 #include "support/EngineFixture.h"
 
 namespace enemy_test {

@@ -9,7 +9,7 @@
 #include "engine/content/Resources.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 #include "game/core/EventManager.h"
 #include "support/EngineFixture.h"
 

@@ -12,7 +12,7 @@
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 #include "game/core/ExtensionClass.h"
 #include "support/EngineFixture.h"
 

@@ -16,7 +16,7 @@
 #include "game/combat/LevelBoss.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
-#include "game/gameflow/CameraManager.h"
+#include "game/combat/CameraManager.h"
 #include "game/gameflow/Manager.h"
 #include "game/gameflow/UIMain.h"
 #include "game/playerdata/UserData.h"

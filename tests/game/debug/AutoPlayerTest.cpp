@@ -8,10 +8,11 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/BalloonRocket.h"
 #include "game/combat/Boss.h"

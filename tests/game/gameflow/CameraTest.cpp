@@ -11,7 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/combat/Enemy.h"
-#include "game/gameflow/CameraManager.h"
+#include "game/combat/CameraManager.h"
 #include "game/gameflow/CopyRotation.h"
 #include "game/gameflow/Rotator.h"
 #include "game/gameflow/Manager.h"

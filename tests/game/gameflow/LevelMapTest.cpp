@@ -14,7 +14,7 @@
 #include "game/combat/ObjectPool.h"
 #include "game/gameflow/LevelMap.h"
 #include "game/gameflow/LevelRecordChecker.h"
-#include "game/gameflow/PathData.h"
+#include "game/combat/PathData.h"
 #include "support/EngineFixture.h"
 #include "game/gameflow/LevelMapFixture.h"
 

@@ -11,7 +11,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/render/MeshFilter.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/GunData.h"
 #include "game/weapons/RewardSceneManager.h"

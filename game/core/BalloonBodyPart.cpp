@@ -1,4 +1,4 @@
-#include "game/combat/BalloonBodyPart.h"
+#include "game/core/BalloonBodyPart.h"
 
 #include "engine/content/Registry.h"
 

@@ -18,7 +18,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
-#include "game/boot/GameStartChecker.h"
+#include "game/gameflow/GameStartChecker.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

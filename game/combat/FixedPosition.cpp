@@ -1,4 +1,4 @@
-#include "game/gameflow/FixedPosition.h"
+#include "game/combat/FixedPosition.h"
 
 #include "engine/content/Registry.h"
 #include "engine/core/Transform.h"

@@ -1,4 +1,4 @@
-#include "game/gameflow/PathData.h"
+#include "game/combat/PathData.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/combat/GunType.h"
+#include "game/core/GunType.h"
 
 #include "engine/content/Registry.h"
 

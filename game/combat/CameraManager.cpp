@@ -1,4 +1,4 @@
-#include "game/gameflow/CameraManager.h"
+#include "game/combat/CameraManager.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/combat/Enemy.h"
-#include "game/gameflow/Manager.h"
+#include "game/core/LevelState.h"
 
 namespace {
 engine::Registrar reg([] { engine::RegisterComponent<CameraManager>("CameraManager"); });
@@ -53,7 +53,7 @@ void CameraManager::setIsAddingForce() {
 void CameraManager::Update() {
   engine::Transform* rig = transform();
   const float step = engine::Clamp01(engine::Time::smoothDeltaTime() * kTurnRate);
-  if (!Manager::is_boss_mode) {
+  if (!LevelState::is_boss_mode) {
     if (!_nearestEnemy || !_nearestEnemy->_bodySpine) return;
     engine::Transform* spine = _nearestEnemy->_bodySpine->transform();
     const engine::Vector3 d = spine->position() - rig->position();

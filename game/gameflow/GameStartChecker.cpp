@@ -1,4 +1,4 @@
-#include "game/boot/GameStartChecker.h"
+#include "game/gameflow/GameStartChecker.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
