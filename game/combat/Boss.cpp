@@ -266,7 +266,7 @@ void Boss::SetHealth() {
 // The boss shows its own bar; the HUD's boss bar follows the level boss controller only.
 void Boss::HideHudBar() {
   if (Manager* manager = Manager::Instance.Get())
-    if (HealthBar* hud = manager->_HealthBar.Get(); hud != _HealthBar.Get()) hud->gameObject()->SetActive(false);
+    if (manager->_HealthBar != _HealthBar) manager->_HealthBar->gameObject()->SetActive(false);
 }
 
 void Boss::OnEnable() {
