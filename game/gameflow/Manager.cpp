@@ -367,7 +367,6 @@ void Manager::CheckTurnRemaining() {
   if (saved == GetGunBeforeAds()) return;
   if (std::find(gunRewardList.begin(), gunRewardList.end(), saved) != gunRewardList.end()) return;
   NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop || !shop->_gunData) return;
   const auto& guns = shop->_gunData->guns;
   for (size_t i = 0; i < guns.size(); ++i) {
     // A button unlocked by an ad keeps its turns left under the gun's "_ADS" key.
@@ -380,7 +379,7 @@ void Manager::CheckTurnRemaining() {
 
 void Manager::LockGunWhenEndLevel(const LockAGunWhenEndLevel& entry) {
   NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop || !shop->_gunData || entry.buttonID < 0 || entry.buttonID >= shop->gunCount()) return;
+  if (entry.buttonID < 0 || entry.buttonID >= shop->gunCount()) return;
   if (entry.lockAgain) {
     ReturnGunAfterRunOutOfTurnTryByAds();
     shop->LockAButton(entry.buttonID);
@@ -397,8 +396,7 @@ void Manager::ReturnGunAfterRunOutOfTurnTryByAds() {
   LoadGun(before);
   SaveCurrentGunToPrefs(before);
   GunManager* guns = GunManager::Instance().Get();
-  if (NewWeaponShopManager* shop = _weaponSelectManager.Get(); shop && guns)
-    shop->SelectAButton(guns->GetGunIdByGunName(before));
+  if (guns) _weaponSelectManager->SelectAButton(guns->GetGunIdByGunName(before));
 }
 
 void Manager::PlayGunState(const char* state) {
