@@ -67,6 +67,19 @@ void RequireObject(const TypeInfo& info, const Json& object, ReadContext& ctx) {
   if (!object.is_object()) ctx.Fail("an object of type " + info.name);
 }
 
+// A required field set to null fails at the field; one left out fails at the object that lacks it,
+// naming the field.
+void CheckRequiredValue(const TypeInfo& info, const FieldInfo& field, const Json& value, ReadContext& ctx) {
+  if (field.required && value.is_null())
+    ctx.Fail(std::string(field.shape) + " (" + info.name + " requires one here; null leaves it empty)");
+}
+
+void CheckRequiredPresent(const TypeInfo& info, const Json& object, ReadContext& ctx) {
+  for (const FieldInfo& field : info.fields)
+    if (field.required && !object.contains(field.name))
+      ctx.Fail("a field \"" + field.name + "\" (" + info.name + " requires " + field.shape + " there)");
+}
+
 std::string NormalisedExtension(std::string ext) {
   if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -176,9 +189,11 @@ void Registry::ReadFields(const TypeInfo& info, void* target, const Json& object
     if (Skipped(key, skip)) continue;
     const FieldInfo& field = FieldFor(info, key, ctx);
     ctx.Push(key);
+    CheckRequiredValue(info, field, value, ctx);
     field.read(target, value, ctx);
     ctx.Pop();
   }
+  CheckRequiredPresent(info, object, ctx);
   // A data asset is checked once it loads, when it knows its path.
   if (info.kind != TypeKind::Asset) RunValueChecks(info.type, target, ctx);
 }
@@ -211,11 +226,12 @@ void Registry::CheckFields(const TypeInfo& info, const Json& object, ReadContext
   for (auto& [key, value] : object.items()) {
     if (Skipped(key, skip)) continue;
     const FieldInfo& field = FieldFor(info, key, ctx);
-    if (!field.check) continue;
     ctx.Push(key);
-    field.check(value, ctx);
+    CheckRequiredValue(info, field, value, ctx);
+    if (field.check) field.check(value, ctx);
     ctx.Pop();
   }
+  CheckRequiredPresent(info, object, ctx);
 }
 
 namespace {

@@ -53,6 +53,10 @@ class ReadContext {
 
 struct FieldInfo {
   std::string name;
+  // A required field (TypeBuilder::Required) must be present and not null: content that leaves it out
+  // fails to load, so code uses it without checking. `shape` says what it holds, for the message.
+  bool required = false;
+  const char* shape = nullptr;
   std::function<void(void* target, const Json& value, ReadContext& ctx)> read;
   // Reads the value into a scratch instance of the field's type: the dry read that checks a template or
   // a scene without creating its objects (and off the main thread). Empty for types that cannot be
@@ -297,10 +301,25 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
   }
 };
 
+// What a field that may be required holds: a reference to an object or component, or an asset.
+template <class M>
+struct RequiredShape {
+  static constexpr const char* text = nullptr;
+};
+template <class T>
+struct RequiredShape<Ref<T>> {
+  static constexpr const char* text = "a reference {\"ref\": \"path\"}";
+};
+template <class T>
+struct RequiredShape<std::shared_ptr<T>> {
+  static constexpr const char* text = "a resource path";
+};
+
 template <class T>
 class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : _info(&info) {}
+  // A field content may set, or leave as the type's default (an empty reference, no asset).
   template <class M, class C>
   TypeBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>, "member of another type");
@@ -316,6 +335,19 @@ class TypeBuilder {
       };
     }
     _info->fields.push_back(std::move(field));
+    return *this;
+  }
+  // A reference or asset the type cannot work without. Every scene, template or file that has the type
+  // must set it, to something that exists: absent, null, a path that leads nowhere or an object without
+  // the component fail the load (and `--check-content`) with the file and the JSON pointer. Code then
+  // uses it directly. Left for fields that a scene may leave empty (a collaborator outside a template,
+  // found in the scene when not set) or that empty on purpose.
+  template <class M, class C>
+  TypeBuilder& Required(const char* name, M C::*member) {
+    static_assert(RequiredShape<M>::text != nullptr, "only references and assets can be required");
+    Field(name, member);
+    _info->fields.back().required = true;
+    _info->fields.back().shape = RequiredShape<M>::text;
     return *this;
   }
 

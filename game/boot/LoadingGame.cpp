@@ -9,7 +9,7 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<LoadingGame>("LoadingGame")
-      .Field("slideBar", &LoadingGame::slideBar)
+      .Required("slideBar", &LoadingGame::slideBar)
       .Field("sceneMain", &LoadingGame::sceneMain)
       .Field("sceneLoad", &LoadingGame::sceneLoad);
 });
@@ -28,7 +28,6 @@ constexpr int kBadContentExit = 2;
 
 void LoadingGame::Awake() {
   engine::Application::SetTargetFrameRate(60);
-  if (!slideBar) engine::Log::WarningF("LoadingGame \"{}\" has no progress bar", name());
 }
 
 void LoadingGame::OnEnable() {
@@ -88,5 +87,5 @@ void LoadingGame::DelayLoadCanvas() {
 }
 
 void LoadingGame::ShowProgress(float amount) {
-  if (ProgressBar* bar = slideBar.Get()) bar->SetFill(amount);
+  slideBar->SetFill(amount);
 }

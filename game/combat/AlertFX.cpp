@@ -14,7 +14,7 @@ engine::Registrar reg([] {
   engine::RegisterComponent<AlertFX>("AlertFX")
       .Field("minRand", &AlertFX::minRand)
       .Field("maxRand", &AlertFX::maxRand)
-      .Field("IconButton", &AlertFX::IconButton)
+      .Required("IconButton", &AlertFX::IconButton)
       .Field("targetScale", &AlertFX::targetScale);
 });
 }  // namespace
@@ -33,10 +33,8 @@ void AlertFX::Update() {
 }
 
 void AlertFX::StartAlert() {
-  engine::Image* icon = IconButton.Get();
-  if (!icon) return;
   if (!_iconScale.IsActive()) {
-    engine::Transform* t = icon->transform();
+    engine::Transform* t = IconButton->transform();
     _iconScale = engine::Sequence::Create()
                      .Append(engine::Tween::Scale(t, targetScale, kPulseHalf))
                      .Append(engine::Tween::Scale(t, engine::Vector3::One(), kPulseHalf))
@@ -47,7 +45,7 @@ void AlertFX::StartAlert() {
 }
 
 void AlertFX::SetNotAlert() {
-  if (engine::Image* icon = IconButton.Get()) icon->transform()->SetLocalScale(engine::Vector3::One());
+  IconButton->transform()->SetLocalScale(engine::Vector3::One());
   _iconScale.Kill();
   _iconScale = engine::Sequence();
   randomTimeAlert = NewWait();

@@ -64,8 +64,7 @@ void BalloonEffectManager::Ex(engine::Vector3 position, engine::Color color, boo
   // Switching the effect on plays the burst and the ring from the start.
   fx->gameObject()->SetActive(true);
   fx->SetCanUse(false);
-  if (withConfetti)
-    if (engine::ParticleSystem* confetti = fx->PhaoHoa.Get()) confetti->Play();
+  if (withConfetti) fx->PhaoHoa->Play();
 }
 
 BalloonFX* BalloonEffectManager::GetFX() {

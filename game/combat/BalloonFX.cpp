@@ -7,14 +7,14 @@
 namespace {
 engine::Registrar reg([] {
   engine::RegisterComponent<BalloonFX>("BalloonFX")
-      .Field("Hit", &BalloonFX::Hit)
-      .Field("ShockWare", &BalloonFX::ShockWare)
-      .Field("PhaoHoa", &BalloonFX::PhaoHoa);
+      .Required("Hit", &BalloonFX::Hit)
+      .Required("ShockWare", &BalloonFX::ShockWare)
+      .Required("PhaoHoa", &BalloonFX::PhaoHoa);
 });
 }  // namespace
 
 void BalloonFX::SetColor(engine::Color color) {
-  if (engine::ParticleSystem* hit = Hit.Get()) hit->startColor = color;
+  Hit->startColor = color;
 }
 
 void BalloonFX::Update() {

@@ -19,7 +19,7 @@
 namespace {
 engine::Registrar reg([] {
   engine::RegisterComponent<BalloonRocket>("BalloonRocket")
-      .Field("rocketObject", &BalloonRocket::rocketObject)
+      .Required("rocketObject", &BalloonRocket::rocketObject)
       .Field("yFactor", &BalloonRocket::yFactor)
       .Field("_flySpeedStep1", &BalloonRocket::_flySpeedStep1)
       .Field("_flySpeedStep2", &BalloonRocket::_flySpeedStep2);
@@ -65,12 +65,11 @@ void BalloonRocket::OnEnable() {
   if (LevelState* level = LevelState::Current()) pause = level->isPaused();
   // One endless spin at a time: the old one would otherwise keep running in the tween pool.
   _rocketRotate.Kill();
-  if (engine::GameObject* model = rocketObject.Get())
-    _rocketRotate = engine::Sequence::Create()
-                        .Append(engine::Tween::LocalRotate(model->transform(), {0, 0, 360}, kSpinSeconds,
-                                                           engine::RotateMode::FastBeyond360)
-                                    .SetEase(engine::Ease::Linear))
-                        .SetLoops(-1, engine::LoopType::Incremental);
+  _rocketRotate = engine::Sequence::Create()
+                      .Append(engine::Tween::LocalRotate(rocketObject->transform(), {0, 0, 360}, kSpinSeconds,
+                                                         engine::RotateMode::FastBeyond360)
+                                  .SetEase(engine::Ease::Linear))
+                      .SetLoops(-1, engine::LoopType::Incremental);
 }
 
 void BalloonRocket::OnDisable() {

@@ -88,9 +88,7 @@ void MarkBalloonPopped(engine::GameObject& part) {
 }
 
 void PopBalloonsUnder(Boss& boss) {
-  engine::GameObject* root = boss._bossRoot.Get();
-  if (!root) return;
-  for (Balloon* b : root->GetComponentsInChildren<Balloon>(true))
+  for (Balloon* b : boss._bossRoot->GetComponentsInChildren<Balloon>(true))
     if (!b->isExploded) b->ExplodeAnim();
 }
 
@@ -218,11 +216,11 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<Boss>("Boss")
-      .Field("_bossRoot", &Boss::_bossRoot)
+      .Required("_bossRoot", &Boss::_bossRoot)
       .Field("NewBoss", &Boss::NewBoss)
       .Field("health_level", &Boss::health_level)
-      .Field("_spine", &Boss::_spine)
-      .Field("_HealthBar", &Boss::_HealthBar)
+      .Required("_spine", &Boss::_spine)
+      .Required("_HealthBar", &Boss::_HealthBar)
       .Field("rocketSourceList", &Boss::rocketSourceList)
       .Field("_rocketMat", &Boss::_rocketMat);
 });
@@ -253,20 +251,16 @@ void Boss::Awake() {
 }
 
 void Boss::SetHealth() {
-  engine::GameObject* root = _bossRoot.Get();
-  if (!root) engine::Log::ErrorF("Boss \"{}\": _bossRoot is not set; the boss has no parts", gameObject()->name());
   if (NewBoss) {
     health_level = static_cast<int>(GetComponentsInChildren<MiniBalloon>().size());
     engine::Log::WarningF("health_level: {}", health_level);
-  } else if (root) {
-    for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>())
+  } else {
+    for (engine::Collider* c : _bossRoot->GetComponentsInChildren<engine::Collider>())
       if (IsBossPart(c->gameObject()->name())) ++health_level;
   }
   max_health_level = health_level;
-  if (HealthBar* bar = _HealthBar.Get()) {
-    bar->SetMaxHealth(max_health_level);
-    bar->SetHealth(health_level);
-  }
+  _HealthBar->SetMaxHealth(max_health_level);
+  _HealthBar->SetHealth(health_level);
 }
 
 // The boss shows its own bar; the HUD's boss bar follows the level boss controller only.
@@ -337,10 +331,9 @@ void Boss::StopSingleRockets() {
 void Boss::Update() {
   // The boss's own bar belongs to the HUD the player sees: an overlay that hides the HUD (the try
   // offer, the new-gun display) hides it too.
-  if (HealthBar* bar = _HealthBar.Get())
-    if (auto* canvas = bar->GetComponent<engine::Canvas>())
-      if (LevelState* level = LevelState::Current())
-        if (engine::Canvas* hud = level->HudCanvas()) canvas->SetEnabled(hud->gameObject()->activeSelf());
+  if (auto* canvas = _HealthBar->GetComponent<engine::Canvas>())
+    if (LevelState* level = LevelState::Current())
+      if (engine::Canvas* hud = level->HudCanvas()) canvas->SetEnabled(hud->gameObject()->activeSelf());
   if (pause || !isLowHealth) return;
   if (delayPerGroupRocket < 0.0f && !bossDie) {
     const int n = engine::Random::Range(1, 3);
@@ -358,12 +351,12 @@ void Boss::PauseBoss(const EventParam& param) {
 void Boss::OnDestroyBoss(const EventParam&) {}
 
 void Boss::HideHealthBar() {
-  if (HealthBar* bar = _HealthBar.Get()) bar->gameObject()->SetActive(false);
+  _HealthBar->gameObject()->SetActive(false);
   StopSingleRockets();
 }
 
 void Boss::CheckHealthOnHitCallback() {
-  if (HealthBar* bar = _HealthBar.Get()) bar->SetHealth(health_level);
+  _HealthBar->SetHealth(health_level);
   if (health_level <= 0 && !bossDie) StartDeath();
   if (static_cast<float>(health_level) < static_cast<float>(max_health_level) / 2.0f) isLowHealth = true;
 }
@@ -371,7 +364,7 @@ void Boss::CheckHealthOnHitCallback() {
 void Boss::TakeDamage(const EventParam&) {
   // The closing cascade keeps popping after the fatal pop: health stays at 0 rather than going below.
   health_level = std::max(health_level - kMiniBalloonDamage, 0);
-  if (HealthBar* bar = _HealthBar.Get()) bar->SetHealth(health_level);
+  _HealthBar->SetHealth(health_level);
   if (health_level <= 0 && !bossDie) StartDeath();
   if (static_cast<float>(health_level) < static_cast<float>(max_health_level) / 2.0f) isLowHealth = true;
 }
@@ -388,7 +381,7 @@ engine::Coroutine Boss::DestroyBossAnim() {
     co_await StartCoroutine(PopMiniBalloons());
   }
   co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
-  if (engine::GameObject* root = _bossRoot.Get()) root->SetActive(false);
+  _bossRoot->SetActive(false);
   if (LevelState* level = _manager.Get()) level->LoadNextLevel();
   else engine::Log::Error("Boss: no game controller in the scene; the next level cannot load");
 }

@@ -13,12 +13,12 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<Bullet>("Bullet")
-      .Field("_rigidbody", &Bullet::_rigidbody)
-      .Field("_trailRenderer", &Bullet::_trailRenderer)
-      .Field("_bulletMesh", &Bullet::_bulletMesh)
-      .Field("_collider", &Bullet::_collider)
+      .Required("_rigidbody", &Bullet::_rigidbody)
+      .Required("_trailRenderer", &Bullet::_trailRenderer)
+      .Required("_bulletMesh", &Bullet::_bulletMesh)
+      .Required("_collider", &Bullet::_collider)
       .Field("colorTrail", &Bullet::colorTrail)
-      .Field("colorBullet", &Bullet::colorBullet)
+      .Required("colorBullet", &Bullet::colorBullet)
       .Field("bulletSpeed", &Bullet::bulletSpeed)
       .Field("rocketLook", &Bullet::rocketLook);
 });
@@ -48,34 +48,30 @@ void Bullet::Fire(engine::Vector3 target, float lifeTime, bool isExplosion, engi
   ++_shot;
   _canUse = false;
   gameObject()->SetActive(true);
-  if (engine::TrailRenderer* trail = _trailRenderer.Get()) {
-    trail->Clear();
-    trail->colorGradient = colorTrail;
-  }
+  _trailRenderer->Clear();
+  _trailRenderer->colorGradient = colorTrail;
   _lifeTime = lifeTime;
   _isExplosion = isExplosion;
-  if (engine::Collider* c = _collider.Get()) c->SetEnabled(true);
+  _collider->SetEnabled(true);
   ShowLook(isRocket);
   transform()->LookAt(target);
   // The target point's own coordinates, scaled: with the camera near the origin and the target 100
   // units deep this points along the camera ray through the touch, with a size of about bulletSpeed.
-  if (engine::Rigidbody* body = _rigidbody.Get()) body->AddForce(target * (bulletSpeed / 100.0f), engine::ForceMode::Impulse);
+  _rigidbody->AddForce(target * (bulletSpeed / 100.0f), engine::ForceMode::Impulse);
 }
 
 void Bullet::ShowLook(bool isRocket) {
-  if (engine::MeshRenderer* mesh = _bulletMesh.Get()) mesh->gameObject()->SetActive(!isRocket);
+  _bulletMesh->gameObject()->SetActive(!isRocket);
   if (engine::GameObject* rocket = rocketLook.Get()) rocket->SetActive(isRocket);
 }
 
 void Bullet::Disable() {
   _canUse = true;
-  if (engine::MeshRenderer* mesh = _bulletMesh.Get()) mesh->gameObject()->SetActive(false);
+  _bulletMesh->gameObject()->SetActive(false);
   if (engine::GameObject* rocket = rocketLook.Get()) rocket->SetActive(false);
-  if (engine::Collider* c = _collider.Get()) c->SetEnabled(false);
-  if (engine::Rigidbody* body = _rigidbody.Get()) {
-    body->SetVelocity(engine::Vector3::Zero());
-    body->SetAngularVelocity(engine::Vector3::Zero());
-  }
+  _collider->SetEnabled(false);
+  _rigidbody->SetVelocity(engine::Vector3::Zero());
+  _rigidbody->SetAngularVelocity(engine::Vector3::Zero());
   if (_meshBulletCO.IsValid()) {
     StopCoroutine(_meshBulletCO);
     _meshBulletCO = {};
@@ -87,9 +83,9 @@ void Bullet::RetireShot(uint32_t shot) {
 }
 
 engine::Coroutine Bullet::MeshBulletDelay() {
-  if (engine::MeshRenderer* mesh = _bulletMesh.Get()) mesh->SetEnabled(false);
+  _bulletMesh->SetEnabled(false);
   co_await ExtensionClass::GetWaitForSeconds(kMeshDelay);
-  if (engine::MeshRenderer* mesh = _bulletMesh.Get()) mesh->SetEnabled(true);
+  _bulletMesh->SetEnabled(true);
 }
 
 void Bullet::Update() {

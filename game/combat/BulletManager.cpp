@@ -78,9 +78,7 @@ Bullet* BulletManager::BuildBullet(bool quiet) {
   const char* problem = nullptr;
   if (!bullet)
     problem = "expected a Bullet component on the bullet's root object";
-  else if (!bullet->_rigidbody || !bullet->_collider)
-    problem = "expected the bullet's body (_rigidbody) and collider (_collider)";
-  else if (bullet->_bulletMesh && bullet->_bulletMesh->gameObject() == go)
+  else if (bullet->_bulletMesh->gameObject() == go)
     problem = "expected the bullet's look (_bulletMesh) on a child object: retiring switches it off";
   else if (bullet->rocketLook && bullet->rocketLook.Get() == go)
     problem = "expected the rocket look (rocketLook) on a child object: retiring switches it off";

@@ -42,7 +42,7 @@ void CameraManager::setNearestEnemy(Enemy* enemy) {
   if (!enemy) return;
   previous_trans = enemy->transform();
   lastY = enemy->transform()->position().y;
-  if (enemy->_bodySpine) lastZ = enemy->_bodySpine->transform()->localPosition().z;
+  lastZ = enemy->_bodySpine->transform()->localPosition().z;
 }
 
 void CameraManager::setIsAddingForce() {
@@ -54,7 +54,7 @@ void CameraManager::Update() {
   engine::Transform* rig = transform();
   const float step = engine::Clamp01(engine::Time::smoothDeltaTime() * kTurnRate);
   if (!LevelState::is_boss_mode) {
-    if (!_nearestEnemy || !_nearestEnemy->_bodySpine) return;
+    if (!_nearestEnemy) return;
     engine::Transform* spine = _nearestEnemy->_bodySpine->transform();
     const engine::Vector3 d = spine->position() - rig->position();
     if (IsZero(d)) return;

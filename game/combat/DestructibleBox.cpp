@@ -10,10 +10,10 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<DestructibleBox>("DestructibleBox")
-      .Field("_collider", &DestructibleBox::_collider)
-      .Field("_rigidbody", &DestructibleBox::_rigidbody)
-      .Field("_boxParentTransform", &DestructibleBox::_boxParentTransform)
-      .Field("crashVersion", &DestructibleBox::crashVersion)
+      .Required("_collider", &DestructibleBox::_collider)
+      .Required("_rigidbody", &DestructibleBox::_rigidbody)
+      .Required("_boxParentTransform", &DestructibleBox::_boxParentTransform)
+      .Required("crashVersion", &DestructibleBox::crashVersion)
       .Field("list_material", &DestructibleBox::list_material)
       .Field("pick_mat", &DestructibleBox::pick_mat);
 });
@@ -30,12 +30,9 @@ void DestructibleBox::OnCollisionEnter(const engine::Collision& collision) {
 
 void DestructibleBox::Break() {
   _isBroken = true;
-  if (engine::GameObject* broken = crashVersion.Get())
-    broken->SetActive(true);
-  else
-    engine::Log::ErrorF("DestructibleBox \"{}\": no crashVersion to show", name());
-  if (engine::Transform* intact = _boxParentTransform.Get()) intact->gameObject()->SetActive(false);
-  if (engine::Collider* c = _collider.Get()) c->SetEnabled(false);
+  crashVersion->SetActive(true);
+  _boxParentTransform->gameObject()->SetActive(false);
+  _collider->SetEnabled(false);
   // Found at the break: the one AudioManager of the scene, whatever came and went since the box was made.
   if (AudioManager* audio = engine::GameObject::FindObjectOfType<AudioManager>()) audio->Play(BOX_BREAK);
 }

@@ -30,17 +30,17 @@ engine::Registrar reg([] {
                                        {"pharaon", H::pharaon},
                                        {"tai_tho", H::tai_tho}});
   engine::RegisterComponent<Enemy>("Enemy")
-      .Field("_data", &Enemy::_data)
+      .Required("_data", &Enemy::_data)
       .Field("_moveSpeed", &Enemy::_moveSpeed)
-      .Field("_bodySpine", &Enemy::_bodySpine)
-      .Field("_head", &Enemy::_head)
-      .Field("_spine02", &Enemy::_spine02)
-      .Field("_animator", &Enemy::_animator)
-      .Field("_faceMeshRenderer", &Enemy::_faceMeshRenderer)
+      .Required("_bodySpine", &Enemy::_bodySpine)
+      .Required("_head", &Enemy::_head)
+      .Required("_spine02", &Enemy::_spine02)
+      .Required("_animator", &Enemy::_animator)
+      .Required("_faceMeshRenderer", &Enemy::_faceMeshRenderer)
       .Field("tallEnemy", &Enemy::tallEnemy)
       .Field("_fixedPosition", &Enemy::_fixedPosition)
-      .Field("helperCollider", &Enemy::helperCollider)
-      .Field("_balloonHead", &Enemy::_balloonHead)
+      .Required("helperCollider", &Enemy::helperCollider)
+      .Required("_balloonHead", &Enemy::_balloonHead)
       .Field("list_faces", &Enemy::list_faces)
       .Field("_newEnemyPhase2", &Enemy::_newEnemyPhase2)
       .Field("_headController", &Enemy::_headController);
@@ -110,7 +110,7 @@ void Enemy::Init() {
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &Enemy::PauseEnemy);
     _pauseListening = true;
   }
-  if (engine::Animator* animator = _animator.Get()) animator->Play("Idle");
+  _animator->Play("Idle");
   _cur_state = CurrentState::Idle;
 
   if (Box_Player* box = _boxplayer.Get()) {
@@ -134,7 +134,7 @@ void Enemy::Init() {
 }
 
 void Enemy::MoveState() {
-  if (engine::Animator* animator = _animator.Get()) animator->Play("Walking");
+  _animator->Play("Walking");
   _cur_state = CurrentState::Walking;
 }
 
@@ -142,7 +142,7 @@ void Enemy::Update() {
   if (_pause || isDetached || headDetach || _cur_state != CurrentState::Walking) return;
   engine::Transform* aim = AimTransform.Get();
   engine::Rigidbody* spine = _bodySpine.Get();
-  if (!aim || !spine) return;
+  if (!aim) return;
   const engine::Vector3 target = aim->position();
   transform()->LookAt(target);
   const float t = std::clamp(_moveSpeed * engine::Time::deltaTime(), 0.0f, 1.0f);
@@ -164,15 +164,14 @@ void Enemy::PauseEnemy(const EventParam& param) {
   }
   _pause = *paused;
   engine::Log::InfoF("pause enemy {}", _pause);
-  if (engine::Rigidbody* spine = _bodySpine.Get())
-    spine->constraints = _pause ? engine::RigidbodyConstraints::FreezeAll : engine::RigidbodyConstraints::None;
+  _bodySpine->constraints = _pause ? engine::RigidbodyConstraints::FreezeAll : engine::RigidbodyConstraints::None;
 }
 
 // --- Appearance ---------------------------------------------------------------------------------
 
 void Enemy::ShowFaceTexture(int propertyId, const std::vector<std::shared_ptr<engine::Texture>>& faces, int index) {
   engine::MeshRenderer* face = _faceMeshRenderer.Get();
-  if (!face || index < 0 || index >= static_cast<int>(faces.size())) return;
+  if (index < 0 || index >= static_cast<int>(faces.size())) return;
   if (auto material = face->material()) material->SetTexture(propertyId, faces[static_cast<size_t>(index)]);
 }
 
@@ -190,7 +189,7 @@ void Enemy::RandomFace() {
       if (engine::MeshRenderer* r = list_faces[index].Get()) r->gameObject()->SetActive(true);
   }
 
-  if (!_data || _data->NormalFacesList.empty()) {
+  if (_data->NormalFacesList.empty()) {
     engine::Log::ErrorF("Enemy '{}': EnemyData has no NormalFacesList", EnemyRoot()->name());
     return;
   }
@@ -200,7 +199,7 @@ void Enemy::RandomFace() {
 }
 
 void Enemy::RandomColor() {
-  if (!_data || _data->_colors.empty()) {
+  if (_data->_colors.empty()) {
     engine::Log::ErrorF("Enemy '{}': EnemyData has no _colors", EnemyRoot()->name());
     return;
   }
@@ -228,13 +227,9 @@ void Enemy::SetPartsColor(engine::Color color) {
 
 void Enemy::RegisterBalloons() {
   _balloonBodys.clear();
-  if (engine::Rigidbody* spine = _bodySpine.Get()) {
-    for (Balloon* balloon : spine->GetComponentsInChildren<Balloon>()) {
-      balloon->Init(this);
-      if (!balloon->_meshRenderers.empty() && !Tracks(balloon)) _balloonBodys.emplace_back(balloon);
-    }
-  } else {
-    engine::Log::ErrorF("Enemy '{}' has no _bodySpine: no balloon is tracked", EnemyRoot()->name());
+  for (Balloon* balloon : _bodySpine->GetComponentsInChildren<Balloon>()) {
+    balloon->Init(this);
+    if (!balloon->_meshRenderers.empty() && !Tracks(balloon)) _balloonBodys.emplace_back(balloon);
   }
   _balloonPart = BalloonPart(_balloonBodys);
   // A balloon the map refused (a second one on a part) is not the enemy's: its pop would be read as
@@ -262,8 +257,7 @@ void Enemy::BalloonExplodeCallback(int id, BalloonBodyPart part) {
   Balloon* popped = _balloonPart.Get(part);
   Untrack(popped);
   NewCheckDie();
-  if (part == BalloonBodyPart::Head && !tallEnemy)
-    if (engine::Collider* helper = helperCollider.Get()) helper->SetEnabled(false);
+  if (part == BalloonBodyPart::Head && !tallEnemy) helperCollider->SetEnabled(false);
   if (!popped) return;
   if (popped->GetBodyBalloon()) DestroyBodyAnim();
   if (popped->GetLegBalloon()) Run(DestroyLegAnim());
@@ -294,7 +288,7 @@ void Enemy::DestroyOtherPart(BalloonBodyPart part) {
 }
 
 void Enemy::PushSpineUp() {
-  if (engine::Rigidbody* spine = _bodySpine.Get()) spine->AddForce(engine::Vector3::Up() * kUpwardForce);
+  _bodySpine->AddForce(engine::Vector3::Up() * kUpwardForce);
 }
 
 void Enemy::Run(engine::Coroutine routine) {
@@ -305,7 +299,7 @@ void Enemy::Run(engine::Coroutine routine) {
 void Enemy::DestroyBodyAnim() {
   PushSpineUp();
   Run(DestroyAllBodyBalloon());
-  if (engine::Collider* helper = helperCollider.Get()) helper->SetEnabled(false);
+  helperCollider->SetEnabled(false);
   if (!_newEnemyPhase2 && !list_face_texture.empty()) {
     engine::Rng rng(engine::Random::ClockSeed());
     ShowFaceTexture(engine::Material::MainTexId(), list_face_texture,
@@ -326,8 +320,7 @@ engine::Coroutine Enemy::DestroyAllBodyBalloon() {
 
 engine::Coroutine Enemy::DestroyLegAnim() {
   PushSpineUp();
-  if (tallEnemy)
-    if (engine::Collider* helper = helperCollider.Get()) helper->SetEnabled(false);
+  if (tallEnemy) helperCollider->SetEnabled(false);
   std::vector<BalloonBodyPart> parts;
   for (const auto& entry : _balloonPart.AllBodyParts)
     if (IsLegPart(entry.part)) parts.push_back(entry.part);
@@ -341,18 +334,15 @@ engine::Coroutine Enemy::DestroyLegAnim() {
 
 void Enemy::DetachHead() {
   if (isDetached || !headDetach) return;
-  Balloon* headBalloon = _balloonHead.Get();
-  if (!headBalloon || headBalloon->isExploded || !_head) return;
+  if (_balloonHead->isExploded) return;
 
-  if (_data && _data->DeadFacesList.size() >= 2)
+  if (_data->DeadFacesList.size() >= 2)
     ShowFaceTexture(engine::Material::BaseMapId(), _data->DeadFacesList, engine::Random::Range(0, 2));
 
-  if (engine::Rigidbody* spine = _bodySpine.Get()) {
-    if (auto* joint = spine->GetComponent<engine::ConfigurableJoint>()) joint->connectedBody = nullptr;
-    spine->useGravity = false;
-  }
+  if (auto* joint = _bodySpine->GetComponent<engine::ConfigurableJoint>()) joint->connectedBody = nullptr;
+  _bodySpine->useGravity = false;
   DetachAnim(engine::Random::Range(0, kFlightPatterns));
-  if (engine::Animator* animator = _animator.Get()) animator->SetEnabled(false);
+  _animator->SetEnabled(false);
   isDetached = true;
 }
 
@@ -361,8 +351,7 @@ void Enemy::StartDetach() { DetachAnim(engine::Random::Range(0, kFlightPatterns)
 void Enemy::DetachAnim(int rand) {
   _pause = true;
   engine::Log::InfoF("Detach anim {}", rand);
-  for (engine::Rigidbody* body : {_bodySpine.Get(), _head.Get(), _spine02.Get()})
-    if (body) body->isKinematic = true;
+  for (engine::Rigidbody* body : {_bodySpine.Get(), _head.Get(), _spine02.Get()}) body->isKinematic = true;
   if (rand == 2) {
     Run(FlyCurver());
   } else if (rand == 1) {
@@ -374,7 +363,6 @@ void Enemy::DetachAnim(int rand) {
 
 void Enemy::FlyStraightUp() {
   engine::Rigidbody* spine = _bodySpine.Get();
-  if (!spine) return;
   const float height = engine::Random::Range(kFlyHeightMin, kFlyHeightMax);
   const float duration = engine::Random::Range(kFlyTimeMin, kFlyTimeMax);
   engine::Transform* body = spine->transform();
@@ -384,7 +372,7 @@ void Enemy::FlyStraightUp() {
 
 void Enemy::SetPathPosition(PathData* path) {
   engine::Rigidbody* spine = _bodySpine.Get();
-  if (!path || !spine) return;
+  if (!path) return;
   const engine::Vector3 at = spine->transform()->position();
   path->transform()->SetPosition({at.x, 0.0f, at.z});
   path->Init();
@@ -393,7 +381,7 @@ void Enemy::SetPathPosition(PathData* path) {
 engine::Coroutine Enemy::FlyCurver() {
   PathData* path = ControllerPath(false);
   engine::Rigidbody* spine = _bodySpine.Get();
-  if (!path || !spine) {
+  if (!path) {
     engine::Log::Warning("Detach anim: no Curve path; the figure stays where it is");
     co_return;
   }
@@ -404,7 +392,7 @@ engine::Coroutine Enemy::FlyCurver() {
 
 engine::Coroutine Enemy::FlyZigzag() {
   PathData* path = ControllerPath(true);
-  if (!path || !_bodySpine) {
+  if (!path) {
     engine::Log::Warning("Detach anim: no Zigzag path; the figure stays where it is");
     co_return;
   }
@@ -413,7 +401,7 @@ engine::Coroutine Enemy::FlyZigzag() {
   // moves the path while this one is under way.
   const std::vector<engine::Vector3> waypoints = path->Paths;
   for (const engine::Vector3& point : waypoints) {
-    if (engine::Rigidbody* spine = _bodySpine.Get()) engine::Tween::Move(spine->transform(), point, kZigzagStepSeconds);
+    engine::Tween::Move(_bodySpine->transform(), point, kZigzagStepSeconds);
     co_await ExtensionClass::GetWaitForSeconds(kZigzagStepSeconds);
   }
   co_await ExtensionClass::GetWaitForSeconds(kFlightEndWait);

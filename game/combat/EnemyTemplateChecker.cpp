@@ -49,7 +49,6 @@ void EnemyTemplateChecker::Check(const engine::Template& figure) {
   engine::GameObject* root = engine::Instantiate(figure, scratch.transform());
   Enemy* enemy = root->GetComponentInChildren<Enemy>(true);
   if (!enemy) fail("an Enemy component on the figure");
-  if (!enemy->_bodySpine) fail("the Enemy's _bodySpine");
 
   std::vector<const Balloon*> tracked;
   for (const Balloon* b : enemy->_bodySpine->GetComponentsInChildren<Balloon>(true)) {
@@ -64,7 +63,7 @@ void EnemyTemplateChecker::Check(const engine::Template& figure) {
   const Balloon* head = enemy->_balloonHead.Get();
   bool headTracked = false;
   for (const Balloon* b : tracked) headTracked |= b == head;
-  if (!head || !headTracked || head->BodyPart != BalloonBodyPart::Head || !head->headBalloon)
+  if (!headTracked || head->BodyPart != BalloonBodyPart::Head || !head->headBalloon)
     fail("_balloonHead to be the tracked Head balloon, flagged headBalloon");
 
   if (enemy->_newEnemyPhase2) {
@@ -79,6 +78,6 @@ void EnemyTemplateChecker::Check(const engine::Template& figure) {
   for (const auto& face : enemy->list_faces)
     if (!face) fail("every entry of list_faces set");
   const EnemyData* data = enemy->_data.get();
-  if (!data || data->_colors.empty() || data->NormalFacesList.empty() || data->DeadFacesList.size() < 2)
+  if (data->_colors.empty() || data->NormalFacesList.empty() || data->DeadFacesList.size() < 2)
     fail("_data with colours, normal faces and two dead faces");
 }

@@ -10,7 +10,7 @@ namespace {
 engine::Registrar reg([] {
   engine::RegisterComponent<HealthBar>("HealthBar")
       .Field("gradient", &HealthBar::gradient)
-      .Field("fill", &HealthBar::fill)
+      .Required("fill", &HealthBar::fill)
       .Field("fillColorSprites", &HealthBar::fillColorSprites);
 });
 
@@ -29,14 +29,14 @@ void HealthBar::SetMaxHealth(int health) {
   _maxValue = std::max(health, 0);
   _value = _maxValue;
   DrawFill();
-  if (engine::Image* image = fill.Get()) image->color = gradient.Evaluate(1.0f);
+  fill->color = gradient.Evaluate(1.0f);
   SetFillSprite(kFullSprite);
 }
 
 void HealthBar::SetHealth(int health) {
   _value = std::clamp(health, 0, _maxValue);
   DrawFill();
-  if (engine::Image* image = fill.Get()) image->color = gradient.Evaluate(normalizedValue());
+  fill->color = gradient.Evaluate(normalizedValue());
   const float v = static_cast<float>(_value);
   const float max = static_cast<float>(_maxValue);
   if (v < max / 3.0f)
@@ -51,12 +51,11 @@ void HealthBar::HealthReset() {
 }
 
 void HealthBar::DrawFill() {
-  if (engine::Image* image = fill.Get()) image->SetFillAmount(normalizedValue());
+  fill->SetFillAmount(normalizedValue());
 }
 
 void HealthBar::SetFillSprite(size_t index) {
   engine::Image* image = fill.Get();
-  if (!image) return;
   if (index >= fillColorSprites.size()) {
     engine::Log::ErrorF("HealthBar \"{}\" needs three fill sprites, has {}", name(), fillColorSprites.size());
     return;

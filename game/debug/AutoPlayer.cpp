@@ -102,21 +102,16 @@ float GroundDistance(Vector3 a, Vector3 b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-const engine::Camera* CameraOf(const Manager& manager) {
-  if (const engine::Camera* camera = manager.mainCamera.Get()) return camera;
-  return engine::Camera::main();
-}
+const engine::Camera* CameraOf(const Manager& manager) { return manager.mainCamera.Get(); }
 
 // Bullet speed per unit of the aim point's distance from the world origin (the kick is the aim
 // point's coordinates scaled), as the bullets in the gun show it.
 float SpeedPerAimUnit(const Manager& manager) {
-  if (const BulletManager* bullets = manager._bulletManager.Get())
-    for (const auto& ref : bullets->bullets())
-      if (const Bullet* b = ref.Get()) {
-        const engine::Rigidbody* body = b->_rigidbody.Get();
-        const float mass = body && body->mass > 0 ? body->mass : 1.0f;
-        return b->bulletSpeed / 100.0f / mass;
-      }
+  for (const auto& ref : manager._bulletManager->bullets())
+    if (const Bullet* b = ref.Get()) {
+      const float mass = b->_rigidbody->mass > 0 ? b->_rigidbody->mass : 1.0f;
+      return b->bulletSpeed / 100.0f / mass;
+    }
   return kDefaultBulletSpeed / 100.0f;
 }
 
@@ -243,7 +238,6 @@ Vector3 AutoPlayer::MuzzleAfterTurn(const Manager& manager, Vector3 aim) {
 
 std::optional<Vector2> AutoPlayer::AimPoint(const Manager& manager, Vector3 target) {
   const engine::Camera* camera = CameraOf(manager);
-  if (!camera || !manager.muzzleTransform) return std::nullopt;
   Vector3 muzzle = manager.muzzleTransform->position();
   std::optional<Vector2> screen;
   for (int round = 0; round < kAimRounds; ++round) {
@@ -313,7 +307,7 @@ void AutoPlayer::Observe() {
     if (Balloon* b = ref.Get(); b && !b->isExploded && b->isActiveAndEnabled()) see(*b->gameObject());
   for (const auto& ref : _enemies)
     if (Enemy* e = ref.Get(); e && e->isActiveAndEnabled() && RoleOf(e) == Role::Walker)
-      if (engine::Rigidbody* spine = e->_bodySpine.Get()) see(*spine->gameObject());
+      see(*e->_bodySpine->gameObject());
   if (const RocketManager* rockets = _rocketManager.Get())
     for (const auto& ref : rockets->rocketListIngame())
       if (BalloonRocket* r = ref.Get(); Flying(r)) see(*r->gameObject());
@@ -334,7 +328,6 @@ Vector3 AutoPlayer::Velocity(const engine::GameObject& object) const {
 
 std::optional<AutoPlayer::Shot> AutoPlayer::Plan(const Manager& manager, engine::GameObject& object) const {
   const engine::Camera* camera = CameraOf(manager);
-  if (!camera || !manager.muzzleTransform) return std::nullopt;
   const Vector3 seen = object.transform()->position();
   const Vector3 velocity = Velocity(object);
   const float speedPerAimUnit = SpeedPerAimUnit(manager);
@@ -363,7 +356,7 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   const engine::GameObject* boxObject = engine::GameObject::Find("Box_Player");
   const Vector3 box = boxObject ? boxObject->transform()->position() : Vector3(0, 0, 0);
   const engine::Camera* camera = CameraOf(manager);
-  const Vector3 eye = camera ? camera->transform()->position() : Vector3(0, 0, 0);
+  const Vector3 eye = camera->transform()->position();
   const double now = engine::Time::time();
   auto inFlight = [&](const engine::GameObject& object) {
     const double* until = _inFlight.Find(object.GetInstanceID());
@@ -378,7 +371,7 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   };
   for (const auto& enemy : _enemies) {
     Enemy* e = enemy.Get();
-    if (!e || !e->isActiveAndEnabled() || e->IsDestroyRequested() || !e->_bodySpine) continue;
+    if (!e || !e->isActiveAndEnabled() || e->IsDestroyRequested()) continue;
     const Role role = RoleOf(e);
     const Vector3 spine = e->_bodySpine->transform()->position();
     const float toBox = GroundDistance(spine, box);

@@ -3,16 +3,13 @@
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
 
-namespace {
-engine::Registrar reg([] { engine::RegisterComponent<CameraFollower>("CameraFollower").Field("target", &CameraFollower::target); });
-}  // namespace
+// A member, so the registration reaches the private authored fields.
+engine::Registrar CameraFollower::_content([] {
+  engine::RegisterComponent<CameraFollower>("CameraFollower").Required("target", &CameraFollower::_target);
+});
 
 void CameraFollower::Start() {
-  const engine::Transform* t = target.Get();
-  if (!t) {
-    engine::Log::ErrorF("CameraFollower on '{}': no target; the object stays where it is", name());
-    return;
-  }
+  const engine::Transform* t = _target.Get();
   _offset = t->InverseTransformPoint(transform()->position());
   _turn = (t->rotation().Inverse() * transform()->rotation()).Normalized();
   _bound = true;
@@ -20,8 +17,7 @@ void CameraFollower::Start() {
 
 void CameraFollower::LateUpdate() {
   if (!_bound) return;
-  const engine::Transform* t = target.Get();
-  if (!t) return;
+  const engine::Transform* t = _target.Get();
   transform()->SetPosition(t->TransformPoint(_offset));
   transform()->SetRotation((t->rotation() * _turn).Normalized());
 }

@@ -7,7 +7,7 @@
 namespace {
 engine::Registrar reg([] {
   engine::RegisterComponent<LevelMap>("LevelMap")
-      .Field("posParent", &LevelMap::posParent)
+      .Required("posParent", &LevelMap::posParent)
       .Field("enemyPos", &LevelMap::enemyPos)
       .Field("enemyCors", &LevelMap::enemyCors)
       .Field("specialPos", &LevelMap::specialPos);
@@ -23,7 +23,7 @@ void LevelMap::ReturnToPool() {
 }
 
 void LevelMap::GenEnemyPos() {
-  if (enemyCors.empty() || !posParent) return;
+  if (enemyCors.empty()) return;
   // Out of the hierarchy now, freed at the next flush: the new positions are the only children from here on.
   std::vector<engine::Transform*> old = posParent->children();
   for (engine::Transform* child : old) {

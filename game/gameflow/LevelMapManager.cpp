@@ -23,12 +23,12 @@ using engine::Log;
 namespace {
 engine::Registrar reg([] {
   engine::RegisterComponent<LevelMapManager>("LevelMapManager")
-      .Field("_camManager", &LevelMapManager::_camManager)
-      .Field("_bossListSo", &LevelMapManager::_bossListSo)
-      .Field("destructiveBox", &LevelMapManager::destructiveBox)
+      .Required("_camManager", &LevelMapManager::_camManager)
+      .Required("_bossListSo", &LevelMapManager::_bossListSo)
+      .Required("destructiveBox", &LevelMapManager::destructiveBox)
       .Field("enemyTemplates", &LevelMapManager::enemyTemplates)
       .Field("mapList", &LevelMapManager::mapList)
-      .Field("mapBoss", &LevelMapManager::mapBoss)
+      .Required("mapBoss", &LevelMapManager::mapBoss)
       .Field("spawnPos", &LevelMapManager::spawnPos);
 });
 
@@ -94,9 +94,7 @@ std::shared_ptr<LevelInfo> LevelMapManager::LoadLevelInfo(int level) {
 void LevelMapManager::SetUpLevel(bool isBoss) {
   // Everything that can fail is checked before the level in play is touched.
   auto info = LoadLevelInfo(UserData::CurrentLevel());
-  if (isBoss) {
-    if (!mapBoss) throw engine::ContentError("LevelMapManager", "/mapBoss", "expected the boss map template");
-  } else {
+  if (!isBoss) {
     const int maps = static_cast<int>(mapList.size());
     if (info->Map < 1 || info->Map > maps || !mapList[static_cast<size_t>(info->Map - 1)])
       throw engine::ContentError(info->FileName(), "/Map",
@@ -155,10 +153,6 @@ void LevelMapManager::BuildNormalLevel() {
     for (int v : _boxPositions) {
       // A 0 ends the boxes (position 0 still takes part in the spawn list).
       if (v == 0) break;
-      if (!destructiveBox) {
-        Log::Error("LevelMapManager: no box template (destructiveBox); boxes not placed");
-        break;
-      }
       engine::GameObject* box = engine::Instantiate(*destructiveBox, map->enemyPos[static_cast<size_t>(v)].Get());
       box->transform()->SetLocalPosition(kBoxLocalPosition);
     }
@@ -238,7 +232,7 @@ void LevelMapManager::BuildBossLevel() {
 
 engine::Coroutine LevelMapManager::SpawnBoss() {
   if (!_bossTemplate) {
-    const size_t count = _bossListSo ? _bossListSo->bossList.size() : 0;
+    const size_t count = _bossListSo->bossList.size();
     if (count == 0) {
       Log::Error("LevelMapManager: the boss list is empty; no boss to spawn");
       co_return;
@@ -298,7 +292,7 @@ Enemy* LevelMapManager::LookAtNearestEnemy(engine::Transform* camTransform) {
   if (best < 0) return nullptr;
   Enemy* nearest = _enemies[static_cast<size_t>(best)].Get();
   _nearestEnemy = nearest;
-  if (_camManager) _camManager->setNearestEnemy(nearest);
+  _camManager->setNearestEnemy(nearest);
   nearest->MoveState();
   Log::InfoF("LookAtNearestEnemy {} dist {}", _enemies.size(), best);
   isRight = nearest->transform()->position().x >= 0;
@@ -307,6 +301,8 @@ Enemy* LevelMapManager::LookAtNearestEnemy(engine::Transform* camTransform) {
 }
 
 void LevelMapManager::EnemyIsKilledCallBack() {
+  // Enemies going with the map itself (the scene unloading) end no level.
+  if (IsDestroyRequested()) return;
   ++KilledEnemies;
   LookAtNearestEnemy(CamTransform());
   if (!_enemies.empty()) return;

@@ -50,38 +50,38 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<Manager>("Manager")
-      .Field("_completeLabel", &Manager::_completeLabel)
-      .Field("_failLabel", &Manager::_failLabel)
-      .Field("_settingPanel", &Manager::_settingPanel)
-      .Field("_audioManager", &Manager::_audioManager)
-      .Field("_weaponSelectManager", &Manager::_weaponSelectManager)
-      .Field("_progressGaugeManager", &Manager::_progressGaugeManager)
-      .Field("_HealthBar", &Manager::_HealthBar)
-      .Field("YouBeatText", &Manager::YouBeatText)
-      .Field("LevelRoot", &Manager::LevelRoot)
-      .Field("GunRoot", &Manager::GunRoot)
-      .Field("old_ui_root", &Manager::old_ui_root)
-      .Field("BoxPlayer", &Manager::BoxPlayer)
-      .Field("reward_object", &Manager::reward_object)
-      .Field("direct_light", &Manager::direct_light)
-      .Field("mainCanvas", &Manager::mainCanvas)
-      .Field("Zigzag", &Manager::Zigzag)
-      .Field("Curve", &Manager::Curve)
-      .Field("GunRotate", &Manager::GunRotate)
-      .Field("muzzleTransform", &Manager::muzzleTransform)
-      .Field("mainCamera", &Manager::mainCamera)
-      .Field("Flashy", &Manager::Flashy)
-      .Field("BulletParticle", &Manager::BulletParticle)
-      .Field("MuzzleFire", &Manager::MuzzleFire)
-      .Field("targetSign", &Manager::targetSign)
-      .Field("_weaponMenuButton", &Manager::_weaponMenuButton)
-      .Field("_replayButton", &Manager::_replayButton)
-      .Field("_settingButton", &Manager::_settingButton)
-      .Field("_weaponMenuAlert", &Manager::_weaponMenuAlert)
+      .Required("_completeLabel", &Manager::_completeLabel)
+      .Required("_failLabel", &Manager::_failLabel)
+      .Required("_settingPanel", &Manager::_settingPanel)
+      .Required("_audioManager", &Manager::_audioManager)
+      .Required("_weaponSelectManager", &Manager::_weaponSelectManager)
+      .Required("_progressGaugeManager", &Manager::_progressGaugeManager)
+      .Required("_HealthBar", &Manager::_HealthBar)
+      .Required("YouBeatText", &Manager::YouBeatText)
+      .Required("LevelRoot", &Manager::LevelRoot)
+      .Required("GunRoot", &Manager::GunRoot)
+      .Required("old_ui_root", &Manager::old_ui_root)
+      .Required("BoxPlayer", &Manager::BoxPlayer)
+      .Required("reward_object", &Manager::reward_object)
+      .Required("direct_light", &Manager::direct_light)
+      .Required("mainCanvas", &Manager::mainCanvas)
+      .Required("Zigzag", &Manager::Zigzag)
+      .Required("Curve", &Manager::Curve)
+      .Required("GunRotate", &Manager::GunRotate)
+      .Required("muzzleTransform", &Manager::muzzleTransform)
+      .Required("mainCamera", &Manager::mainCamera)
+      .Required("Flashy", &Manager::Flashy)
+      .Required("BulletParticle", &Manager::BulletParticle)
+      .Required("MuzzleFire", &Manager::MuzzleFire)
+      .Required("targetSign", &Manager::targetSign)
+      .Required("_weaponMenuButton", &Manager::_weaponMenuButton)
+      .Required("_replayButton", &Manager::_replayButton)
+      .Required("_settingButton", &Manager::_settingButton)
+      .Required("_weaponMenuAlert", &Manager::_weaponMenuAlert)
       .Field("bulletsPerShoot_shortgun", &Manager::bulletsPerShoot_shortgun)
       .Field("rangeBullets_shortgun", &Manager::rangeBullets_shortgun)
-      .Field("_mapManager", &Manager::_mapManager)
-      .Field("_bulletManager", &Manager::_bulletManager);
+      .Required("_mapManager", &Manager::_mapManager)
+      .Required("_bulletManager", &Manager::_bulletManager);
 });
 // The class-wide fields start every run as the process started.
 engine::StateRegistrar resetStatics(engine::StateScope::Run, "Manager", [] {
@@ -101,8 +101,7 @@ constexpr double kSecondsPerDay = 86400.0;
 
 template <class T>
 engine::ParticleSystem* ParticlesOf(const engine::Ref<T>& object) {
-  engine::GameObject* go = object.Get();
-  return go ? go->template GetComponent<engine::ParticleSystem>() : nullptr;
+  return object->template GetComponent<engine::ParticleSystem>();
 }
 
 // Share of the local day gone by, in percent.
@@ -125,13 +124,13 @@ EventHandler SelectNewGunHandler(Manager* manager) {
 
 void Manager::Awake() {
   Instance = this;
-  if (engine::GameObject* sign = targetSign.Get()) _targetImage = sign->GetComponent<engine::Image>();
+  _targetImage = targetSign->GetComponent<engine::Image>();
   _skyBoxes = engine::Resources::LoadAll<engine::Material>("Skyboxes");
   number_of_sky_box = static_cast<int>(_skyBoxes.size());
   _flashParticle = ParticlesOf(Flashy);
   _bulletParticle = ParticlesOf(BulletParticle);
   _muzzleParticle = ParticlesOf(MuzzleFire);
-  if (engine::GameObject* rig = GunRoot.Get()) _gunRootAnimator = rig->GetComponent<engine::Animator>();
+  _gunRootAnimator = GunRoot->GetComponent<engine::Animator>();
   _rocketManager = engine::GameObject::FindObjectOfType<RocketManager>();
 }
 
@@ -174,21 +173,16 @@ void Manager::LoadCurrentLevel() {
   if (RocketManager* rockets = _rocketManager.Get()) rockets->HideAllRocket();
 
   is_boss_mode = level_number % kBossEvery == 0;
-  if (HealthBar* bar = _HealthBar.Get()) {
-    if (is_boss_mode) bar->HealthReset();
-    bar->gameObject()->SetActive(is_boss_mode);
-  }
+  if (is_boss_mode) _HealthBar->HealthReset();
+  _HealthBar->gameObject()->SetActive(is_boss_mode);
 
-  if (LevelMapManager* map = _mapManager.Get())
-    map->SetUpLevel(is_boss_mode);
-  else
-    Log::Error("Manager has no level map: the level cannot be built");
+  _mapManager->SetUpLevel(is_boss_mode);
   if (RocketManager* rockets = _rocketManager.Get()) rockets->HideAllRocket();
 
   // A scene without sky materials keeps the sky it has.
   if (number_of_sky_box > 0)
     engine::RenderSettings::SetSkybox(_skyBoxes[static_cast<size_t>(skyPick.Range(0, number_of_sky_box))]);
-  if (ProgressGaugeManager* gauge = _progressGaugeManager.Get()) gauge->RefreshUI();
+  _progressGaugeManager->RefreshUI();
   is_reseting_level = false;
   PlayGunState("GunRun1");
   GameAnalytics::LogGamePlayData(UserData::CurrentLevel(), GAMEPLAY_STATE::START_LEVEL, nullptr);
@@ -200,7 +194,7 @@ void Manager::LoadCurrentLevel() {
 engine::Coroutine Manager::ResetKilledEnemy() {
   co_await ExtensionClass::GetWaitForSeconds(kResetKilledSeconds);
   // The enemies of the previous map report themselves killed as they go; those counts are not ours.
-  if (LevelMapManager* map = _mapManager.Get()) map->KilledEnemies = 0;
+  _mapManager->KilledEnemies = 0;
 }
 
 void Manager::EventTryGun() {
@@ -212,7 +206,6 @@ void Manager::EventTryGun() {
 engine::Coroutine Manager::RandomGunToTry() {
   co_await engine::NextFrame();
   NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop) co_return;
   std::vector<GunName> others;
   for (GunName gun : shop->tryGunList)
     if (gun != current_gun_name) others.push_back(gun);
@@ -241,11 +234,11 @@ void Manager::LoadNextLevel() {
   ShowLabel(_completeLabel, true);
   canSuggest = true;
   ++sessionLevel;
-  if (engine::Text* beat = YouBeatText.Get()) {
+  {
     // The level before a boss level.
     const bool show = level_number % kBossEvery == kBossEvery - 1;
-    if (show) beat->text = fmt::format("You beat {:.2f}% of players today!", ShareOfDayElapsed());
-    beat->gameObject()->SetActive(show);
+    if (show) YouBeatText->text = fmt::format("You beat {:.2f}% of players today!", ShareOfDayElapsed());
+    YouBeatText->gameObject()->SetActive(show);
   }
   PlaySound("LevelComplete");
   PlayGunState("Joy1");
@@ -269,10 +262,8 @@ void Manager::UnlockGunByLevel() {
 }
 
 void Manager::LoadNextLevelAfterUnlockGun(GunName gun) {
-  if (RewardSceneManager* panel = reward_object.Get()) {
-    panel->gameObject()->SetActive(true);
-    panel->ShowGunReward(ToString(gun));
-  }
+  reward_object->gameObject()->SetActive(true);
+  reward_object->ShowGunReward(ToString(gun));
   // The display covers the screen like any panel: nothing fires or moves under it. Closing the
   // reward overlay lets go of the pause.
   EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
@@ -280,21 +271,19 @@ void Manager::LoadNextLevelAfterUnlockGun(GunName gun) {
   SaveCurrentGunToPrefs(gun);
   GunManager* guns = GunManager::Instance().Get();
   const int id = guns ? guns->GetGunIdByGunName(gun) : -1;
-  if (NewWeaponShopManager* shop = _weaponSelectManager.Get()) {
-    shop->UnLockAButton(id);
-    shop->SelectAButton(id);
-  }
+  _weaponSelectManager->UnLockAButton(id);
+  _weaponSelectManager->SelectAButton(id);
   AddGunReward(gun);
   LoadGun(gun);
   SetGunBeforeAds(gun);
-  if (NewWeaponShopManager* shop = _weaponSelectManager.Get()) shop->gameObject()->SetActive(false);
+  _weaponSelectManager->gameObject()->SetActive(false);
   StartCoroutine(GunRewardWait());
 }
 
 engine::Coroutine Manager::GunRewardWait() {
   co_await ExtensionClass::GetWaitForSeconds(kGunRewardSeconds);
   ShowLabel(_completeLabel, false);
-  if (RewardSceneManager* panel = reward_object.Get()) panel->CloseRewardOverlay();
+  reward_object->CloseRewardOverlay();
   SetRootsActive(true);
   // The player sees the new gun first, then the rating prompt of the tenth win, if it is one.
   SuggestRateUsThen(&Manager::AdvanceLevel);
@@ -308,7 +297,7 @@ void Manager::NextLevel() {
 void Manager::SuggestRateUsThen(void (Manager::*next)()) {
   Log::InfoF("session {}", sessionLevel % kWinsBeforeRateUs);
   SettingPanel* panel = _settingPanel.Get();
-  if (sessionLevel == kWinsBeforeRateUs && panel) {
+  if (sessionLevel == kWinsBeforeRateUs) {
     panel->gameObject()->SetActive(true);
     engine::Ref<Manager> self(this);
     panel->SuggestRateUs([self, next] {
@@ -340,7 +329,7 @@ void Manager::LoseAndResetLevel() {
   is_reseting_level = true;
   ShowLabel(_failLabel, true);
   Vibration::Vibrate(kLossVibrateMs);
-  if (engine::Light* light = direct_light.Get()) light->color = kLossLight;
+  direct_light->color = kLossLight;
   StartCoroutine(LossWait());
   const UserAnalyticParam lost = CalculateUserData(0);
   GameAnalytics::LogGamePlayData(UserData::CurrentLevel(), GAMEPLAY_STATE::LOSE, &lost);
@@ -349,14 +338,13 @@ void Manager::LoseAndResetLevel() {
 engine::Coroutine Manager::LossWait() {
   co_await ExtensionClass::GetWaitForSeconds(kLevelEndWaitSeconds);
   ShowLabel(_failLabel, false);
-  if (engine::Light* light = direct_light.Get()) light->color = engine::Color::White();
+  direct_light->color = engine::Color::White();
   LoadCurrentLevel();
 }
 
 UserAnalyticParam Manager::CalculateUserData(int isWin) {
   _userAnalyticParam.PlayTime = static_cast<float>(engine::Time::realtimeSinceStartup()) - timeStartLevel;
-  LevelMapManager* map = _mapManager.Get();
-  _userAnalyticParam.EnemyKilled = static_cast<float>(is_boss_mode ? isWin : (map ? map->KilledEnemies : 0));
+  _userAnalyticParam.EnemyKilled = static_cast<float>(is_boss_mode ? isWin : _mapManager->KilledEnemies);
   // A level won without a kill divides by zero; the infinity or NaN goes out as it is.
   _userAnalyticParam.FirePerEnemy = _userAnalyticParam.FireTime / _userAnalyticParam.EnemyKilled;
   Log::InfoF("Hai user data time {} fire {} per {} enemy", _userAnalyticParam.PlayTime, _userAnalyticParam.FireTime,
@@ -365,12 +353,11 @@ UserAnalyticParam Manager::CalculateUserData(int isWin) {
 }
 
 void Manager::ShowMainCanvas(bool show) {
-  if (engine::Canvas* canvas = mainCanvas.Get()) canvas->gameObject()->SetActive(show);
+  mainCanvas->gameObject()->SetActive(show);
 }
 
 void Manager::CheckHealthOnHitCallback() {
   HealthBar* bar = _HealthBar.Get();
-  if (!bar) return;
   // The bar follows the level boss controller. A boss of the other kind shows its own bar and hid
   // this one: the class-wide health is not its health.
   if (engine::GameObject::FindObjectOfType<Boss>()) return;
@@ -396,18 +383,17 @@ void Manager::PlayGunState(const char* state) {
 }
 
 void Manager::ShowProgressGauge(bool show) {
-  if (ProgressGaugeManager* gauge = _progressGaugeManager.Get()) gauge->gameObject()->SetActive(show);
+  _progressGaugeManager->gameObject()->SetActive(show);
 }
 
 void Manager::ShowLabel(const engine::Ref<engine::Transform>& label, bool show) {
-  if (engine::Transform* t = label.Get()) t->gameObject()->SetActive(show);
+  label->gameObject()->SetActive(show);
 }
 
 void Manager::SetRootsActive(bool active) {
-  for (const engine::Ref<engine::GameObject>* root : {&GunRoot, &old_ui_root, &LevelRoot})
-    if (engine::GameObject* go = root->Get()) go->SetActive(active);
+  for (const engine::Ref<engine::GameObject>* root : {&GunRoot, &old_ui_root, &LevelRoot}) (*root)->SetActive(active);
 }
 
 void Manager::PlaySound(std::string_view name) {
-  if (AudioManager* audio = _audioManager.Get()) audio->Play(name);
+  _audioManager->Play(name);
 }

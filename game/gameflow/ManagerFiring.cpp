@@ -36,7 +36,7 @@ constexpr int kPelletsPerCharge = 10;
 
 void Manager::LoadGun(GunName gunName) {
   NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (const int index = shop && shop->_gunData ? shop->_gunData->IndexOf(gunName) : -1; index >= 0) {
+  if (const int index = shop->_gunData->IndexOf(gunName); index >= 0) {
     if (GunManager* manager = GunManager::Instance().Get()) manager->ChangeGun(index);
     shop->SetID(index, false);
     PlayerProfile::SetTempGunID(index);
@@ -55,7 +55,7 @@ void Manager::LoadGun(GunName gunName) {
 void Manager::LoadGun(const EventParam& param) {
   const int index = std::any_cast<int>(param);
   NewWeaponShopManager* shop = _weaponSelectManager.Get();
-  if (!shop || !shop->_gunData || index < 0 || index >= shop->gunCount()) {
+  if (index < 0 || index >= shop->gunCount()) {
     Log::ErrorF("SelectNewGun: no gun at index {} in the catalogue", index);
     return;
   }
@@ -66,8 +66,8 @@ void Manager::PauseGame(const EventParam& param) { _pause = std::any_cast<bool>(
 
 void Manager::OnWeaponMenuButtonClick() {
   Log::Info("Onclick gun");
-  if (NewWeaponShopManager* shop = _weaponSelectManager.Get()) shop->Show();
-  if (AlertFX* alert = _weaponMenuAlert.Get()) alert->SetNotAlert();
+  _weaponSelectManager->Show();
+  _weaponMenuAlert->SetNotAlert();
 }
 
 void Manager::OnApplicationFocus(bool focus) {
@@ -146,16 +146,15 @@ void Manager::ShootAnim() {
   _userAnalyticParam.FireTime += 1;
   const engine::Vector3 pointer = engine::Input::mousePosition();
   const engine::Vector3 aim = AimPoint(pointer);
-  if (engine::GameObject* pivot = GunRotate.Get()) {
-    engine::Transform* t = pivot->transform();
+  {
+    engine::Transform* t = GunRotate->transform();
     t->LookAt(aim);
     // Most of the tilt goes, the turn stays.
     engine::Quaternion q = t->localRotation();
     q.x = 0.0f;
     t->SetLocalRotation(q);
   }
-  if (BulletManager* bullets = _bulletManager.Get())
-    bullets->Shoot(aim, muzzleTransform.Get(), true, false, currentGun ? currentGun->gunName : current_gun_name);
+  _bulletManager->Shoot(aim, muzzleTransform.Get(), true, false, currentGun ? currentGun->gunName : current_gun_name);
   PlaceTargetSign(pointer);
   SetTargetAlpha(1.0f);
 }
@@ -169,23 +168,16 @@ void Manager::ShootPellets() {
     const int dx = engine::Random::Range(-half, half);
     const int dy = engine::Random::Range(-half, half);
     const engine::Vector3 aim = AimPoint({pointer.x + static_cast<float>(dx), pointer.y + static_cast<float>(dy), 0});
-    if (BulletManager* bullets = _bulletManager.Get()) bullets->Shoot(aim, muzzleTransform.Get(), true, false, name);
+    _bulletManager->Shoot(aim, muzzleTransform.Get(), true, false, name);
   }
 }
 
 engine::Vector3 Manager::AimPoint(engine::Vector3 screen) const {
-  const engine::Camera* camera = mainCamera.Get();
-  if (!camera) camera = engine::Camera::main();
-  if (!camera) {
-    Log::Error("Manager has no camera to aim with");
-    return {};
-  }
-  return camera->ScreenToWorldPoint({screen.x, screen.y, kAimDepth});
+  return mainCamera->ScreenToWorldPoint({screen.x, screen.y, kAimDepth});
 }
 
 void Manager::PlaceTargetSign(engine::Vector3 pointer) {
   engine::GameObject* sign = targetSign.Get();
-  if (!sign) return;
   if (auto* rect = sign->GetComponent<engine::RectTransform>())
     engine::RectTransformUtility::MovePivotTo(rect, {pointer.x, pointer.y});
   else
@@ -198,6 +190,6 @@ void Manager::SetTargetAlpha(float alpha) {
 
 void Manager::ShowTargetSign(bool show) {
   engine::GameObject* sign = targetSign.Get();
-  if (sign && sign->activeSelf() != show) sign->SetActive(show);
+  if (sign->activeSelf() != show) sign->SetActive(show);
 }
 

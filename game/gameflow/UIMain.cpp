@@ -15,11 +15,11 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<UIMain>("UIMain")
-      .Field("TestReplayBtn", &UIMain::TestReplayBtn)
+      .Required("TestReplayBtn", &UIMain::TestReplayBtn)
       .Field("EditorBtn", &UIMain::EditorBtn)
       .Field("weaponMenuProcess", &UIMain::weaponMenuProcess)
       .Field("settingPanel", &UIMain::settingPanel)
-      .Field("infoText", &UIMain::infoText);
+      .Required("infoText", &UIMain::infoText);
   engine::RegisterUIAction("UIMain.OpenShop", &UIMain::OpenShop);
   engine::RegisterUIAction("UIMain.OpenSetting", &UIMain::OpenSetting);
 });
@@ -37,7 +37,7 @@ void AfterInterstitial(InterstitialPositionType position, std::function<void()> 
 }  // namespace
 
 void UIMain::Start() {
-  if (engine::Button* replay = TestReplayBtn.Get()) replay->gameObject()->SetActive(false);
+  TestReplayBtn->gameObject()->SetActive(false);
 }
 
 void UIMain::OnEnable() { EventDispatcher::Instance()->RegisterListener(EventID::ShowToast, this, &UIMain::ShowToast); }
@@ -70,9 +70,7 @@ void UIMain::ShowToast(const EventParam& param) {
     engine::Log::ErrorF("ShowToast: the payload is not a text ({})", param.type().name());
     return;
   }
-  engine::Text* line = infoText.Get();
-  if (!line) return;
-  line->text = *text;
+  infoText->text = *text;
   ShowInfo(true);
   // Each toast hides the line a second after it began, so an earlier hide may cut a later toast short.
   StartCoroutine(HideToast());
@@ -84,7 +82,7 @@ engine::Coroutine UIMain::HideToast() {
 }
 
 void UIMain::ShowInfo(bool show) {
-  if (engine::Text* line = infoText.Get()) line->gameObject()->SetActive(show);
+  infoText->gameObject()->SetActive(show);
 }
 
 engine::GameObject* UIMain::SettingPanelObject() {

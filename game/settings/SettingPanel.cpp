@@ -17,25 +17,25 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<SettingPanel>("SettingPanel")
-      .Field("privacyButton", &SettingPanel::privacyButton)
-      .Field("termsButton", &SettingPanel::termsButton)
-      .Field("settingPanel", &SettingPanel::settingPanel)
-      .Field("rateSuccess", &SettingPanel::rateSuccess)
-      .Field("starGroupTransform", &SettingPanel::starGroupTransform)
-      .Field("smileRate", &SettingPanel::smileRate)
-      .Field("thanksText", &SettingPanel::thanksText)
-      .Field("showTitleText", &SettingPanel::showTitleText)
-      .Field("closeButton", &SettingPanel::closeButton)
-      .Field("closeRateButton", &SettingPanel::closeRateButton)
-      .Field("rateUsButton", &SettingPanel::rateUsButton)
-      .Field("ratePanelButton", &SettingPanel::ratePanelButton)
+      .Required("privacyButton", &SettingPanel::privacyButton)
+      .Required("termsButton", &SettingPanel::termsButton)
+      .Required("settingPanel", &SettingPanel::settingPanel)
+      .Required("rateSuccess", &SettingPanel::rateSuccess)
+      .Required("starGroupTransform", &SettingPanel::starGroupTransform)
+      .Required("smileRate", &SettingPanel::smileRate)
+      .Required("thanksText", &SettingPanel::thanksText)
+      .Required("showTitleText", &SettingPanel::showTitleText)
+      .Required("closeButton", &SettingPanel::closeButton)
+      .Required("closeRateButton", &SettingPanel::closeRateButton)
+      .Required("rateUsButton", &SettingPanel::rateUsButton)
+      .Required("ratePanelButton", &SettingPanel::ratePanelButton)
       .Field("starGroup", &SettingPanel::starGroup)
       .Field("starYell", &SettingPanel::starYell)
       .Field("starWhite", &SettingPanel::starWhite)
-      .Field("vibrationToggle", &SettingPanel::vibrationToggle)
-      .Field("soundToggle", &SettingPanel::soundToggle)
-      .Field("vibraToggleBg", &SettingPanel::vibraToggleBg)
-      .Field("soundToggleBg", &SettingPanel::soundToggleBg)
+      .Required("vibrationToggle", &SettingPanel::vibrationToggle)
+      .Required("soundToggle", &SettingPanel::soundToggle)
+      .Required("vibraToggleBg", &SettingPanel::vibraToggleBg)
+      .Required("soundToggleBg", &SettingPanel::soundToggleBg)
       .Field("toggleVibraOn", &SettingPanel::toggleVibraOn)
       .Field("toggleVibraOff", &SettingPanel::toggleVibraOff)
       .Field("toggleSoundOn", &SettingPanel::toggleSoundOn)
@@ -46,11 +46,11 @@ engine::Registrar reg([] {
 constexpr int kFiveStars = 4;
 
 void Show(const engine::Ref<engine::GameObject>& object, bool show) {
-  if (engine::GameObject* go = object.Get()) go->SetActive(show);
+  object->SetActive(show);
 }
 
 void Show(const engine::Ref<engine::Button>& button, bool show) {
-  if (engine::Button* b = button.Get()) b->gameObject()->SetActive(show);
+  button->gameObject()->SetActive(show);
 }
 
 // An interstitial, or the closing at once when the scene has no ads controller.
@@ -68,7 +68,6 @@ void AfterInterstitial(InterstitialPositionType position, std::function<void()> 
 void SettingPanel::Start() {
   const auto wire = [this](const engine::Ref<engine::Button>& button, void (SettingPanel::*handler)()) {
     engine::Button* b = button.Get();
-    if (!b) return;
     const engine::ListenerHandle handle = b->onClick.AddListener(this, [this, handler] { (this->*handler)(); });
     _unwire.push_back([button, handle] {
       if (engine::Button* live = button.Get()) live->onClick.RemoveListener(handle);
@@ -76,7 +75,6 @@ void SettingPanel::Start() {
   };
   const auto wireToggle = [this](const engine::Ref<engine::Toggle>& toggle, void (SettingPanel::*handler)(bool)) {
     engine::Toggle* t = toggle.Get();
-    if (!t) return;
     const engine::ListenerHandle handle =
         t->onValueChanged.AddListener(this, [this, handler](bool on) { (this->*handler)(on); });
     _unwire.push_back([toggle, handle] {
@@ -112,8 +110,8 @@ void SettingPanel::UpdateUI() {
   const bool sound = UserData::SoundSetting();
   const bool vibration = UserData::VibrationSetting();
   // Showing the stored state is no change of it: the switches stay silent.
-  if (engine::Toggle* t = soundToggle.Get()) t->SetIsOnWithoutNotify(sound);
-  if (engine::Toggle* t = vibrationToggle.Get()) t->SetIsOnWithoutNotify(vibration);
+  soundToggle->SetIsOnWithoutNotify(sound);
+  vibrationToggle->SetIsOnWithoutNotify(vibration);
   UpdateUISound(sound);
   UpdateUIVibra(vibration);
   SetStar(kFiveStars);
@@ -122,11 +120,11 @@ void SettingPanel::UpdateUI() {
 }
 
 void SettingPanel::UpdateUISound(bool isOn) {
-  if (engine::Image* bg = soundToggleBg.Get()) bg->sprite = isOn ? toggleSoundOn : toggleSoundOff;
+  soundToggleBg->sprite = isOn ? toggleSoundOn : toggleSoundOff;
 }
 
 void SettingPanel::UpdateUIVibra(bool isOn) {
-  if (engine::Image* bg = vibraToggleBg.Get()) bg->sprite = isOn ? toggleVibraOn : toggleVibraOff;
+  vibraToggleBg->sprite = isOn ? toggleVibraOn : toggleVibraOff;
 }
 
 void SettingPanel::SoundClick(bool isOn) {

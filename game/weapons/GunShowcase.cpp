@@ -13,10 +13,10 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<GunShowcase>("GunShowcase")
-      .Field("stageCamera", &GunShowcase::stageCamera)
-      .Field("stand", &GunShowcase::stand)
-      .Field("turntable", &GunShowcase::turntable)
-      .Field("display", &GunShowcase::display)
+      .Required("stageCamera", &GunShowcase::stageCamera)
+      .Required("stand", &GunShowcase::stand)
+      .Required("turntable", &GunShowcase::turntable)
+      .Required("display", &GunShowcase::display)
       .Field("keepBelow", &GunShowcase::keepBelow)
       .Field("keepAbove", &GunShowcase::keepAbove)
       .Field("margin", &GunShowcase::margin);
@@ -120,7 +120,7 @@ engine::Rect GunShowcase::FreeScreenRect() const {
 void GunShowcase::Frame() {
   engine::Camera* camera = stageCamera.Get();
   engine::Transform* floor = stand.Get();
-  if (!camera || !floor || camera->orthographic) return;
+  if (camera->orthographic) return;
   engine::Transform* view = camera->transform();
   const Vector3 forward = view->forward(), right = view->right(), up = view->up();
 

@@ -12,25 +12,25 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<NewWeaponButton>("NewWeaponButton")
-      .Field("_select", &NewWeaponButton::_select)
-      .Field("_notSelect", &NewWeaponButton::_notSelect)
-      .Field("_notShow", &NewWeaponButton::_notShow)
+      .Required("_select", &NewWeaponButton::_select)
+      .Required("_notSelect", &NewWeaponButton::_notSelect)
+      .Required("_notShow", &NewWeaponButton::_notShow)
       .Field("whiteSelect", &NewWeaponButton::whiteSelect)
       .Field("blackSelect", &NewWeaponButton::blackSelect)
       .Field("whiteNotSelect", &NewWeaponButton::whiteNotSelect)
       .Field("blackNotSelect", &NewWeaponButton::blackNotSelect)
-      .Field("_skinIconImage", &NewWeaponButton::_skinIconImage)
-      .Field("_button", &NewWeaponButton::_button)
-      .Field("unlockTxt", &NewWeaponButton::unlockTxt)
-      .Field("_foreverGun", &NewWeaponButton::_foreverGun)
-      .Field("_turnRemainingImage", &NewWeaponButton::_turnRemainingImage);
+      .Required("_skinIconImage", &NewWeaponButton::_skinIconImage)
+      .Required("_button", &NewWeaponButton::_button)
+      .Required("unlockTxt", &NewWeaponButton::unlockTxt)
+      .Required("_foreverGun", &NewWeaponButton::_foreverGun)
+      .Required("_turnRemainingImage", &NewWeaponButton::_turnRemainingImage);
   engine::RegisterUIAction("NewWeaponButton.OnclickAdsButton", &NewWeaponButton::OnclickAdsButton);
 });
 
 constexpr int kFirstGun = 0;
 
 void SetShown(const engine::Ref<engine::Image>& image, bool shown) {
-  if (engine::Image* i = image.Get()) i->gameObject()->SetActive(shown);
+  image->gameObject()->SetActive(shown);
 }
 
 void PostVideoNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Video not available"); }
@@ -50,15 +50,13 @@ void NewWeaponButton::Init(int id, NewWeaponShopManager* manager, const Gun& gun
   _buttonId = id;
   _manager = manager;
   currentGun = gun;
-  if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = gun.icon;
+  _skinIconImage->sprite = gun.icon;
   gunReward = reward;
-  if (engine::Button* button = _button.Get()) {
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener(this, [this] { WeaponButtonOnClick(); });
-  }
+  _button->onClick.RemoveAllListeners();
+  _button->onClick.AddListener(this, [this] { WeaponButtonOnClick(); });
   _buttonState = state;
   UpdateButtonState(state);
-  if (levelUnlock != -1 && unlockTxt) unlockTxt->text = fmt::format("Unlock after Level {}", levelUnlock);
+  if (levelUnlock != -1) unlockTxt->text = fmt::format("Unlock after Level {}", levelUnlock);
 }
 
 void NewWeaponButton::WeaponButtonOnClick() {
@@ -90,13 +88,13 @@ bool NewWeaponButton::IsLit() const { return gunReward || _buttonId == PlayerPro
 
 void NewWeaponButton::ApplyLook(bool selected) {
   const bool lit = IsLit();
-  if (_notShow) _notShow->SetActive(false);
+  _notShow->SetActive(false);
   SetShown(_select, selected);
   SetShown(_notSelect, !selected);
-  if (unlockTxt) unlockTxt->gameObject()->SetActive(false);
-  if (engine::Image* frame = (selected ? _select : _notSelect).Get())
-    frame->sprite = selected ? (lit ? whiteSelect : blackSelect) : (lit ? whiteNotSelect : blackNotSelect);
-  if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = lit ? currentGun.icon : currentGun.blackIcon;
+  unlockTxt->gameObject()->SetActive(false);
+  (selected ? _select : _notSelect)->sprite =
+      selected ? (lit ? whiteSelect : blackSelect) : (lit ? whiteNotSelect : blackNotSelect);
+  _skinIconImage->sprite = lit ? currentGun.icon : currentGun.blackIcon;
 }
 
 void NewWeaponButton::SetLock() {
@@ -104,11 +102,11 @@ void NewWeaponButton::SetLock() {
   if (_buttonId == kFirstGun) return;
   _buttonState = WeaponButtonState::Lock;
   isUnlockAds = false;
-  if (_notShow) _notShow->SetActive(true);
+  _notShow->SetActive(true);
   SetShown(_select, false);
   SetShown(_notSelect, false);
-  if (unlockTxt) unlockTxt->gameObject()->SetActive(true);
-  if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = currentGun.blackIcon;
+  unlockTxt->gameObject()->SetActive(true);
+  _skinIconImage->sprite = currentGun.blackIcon;
 }
 
 void NewWeaponButton::SetSelect() {
@@ -152,13 +150,13 @@ void NewWeaponButton::PlayAds() {
 void NewWeaponButton::UnlockGunAds() { isUnlockAds = true; }
 
 void NewWeaponButton::ShowSelectBorder(bool show) {
-  if (_notShow) _notShow->SetActive(!show);
+  _notShow->SetActive(!show);
   SetShown(_select, !show);
   SetShown(_notSelect, show);
 }
 
 void NewWeaponButton::SetForeverGun(bool notForever) {
-  if (_foreverGun) _foreverGun->SetActive(!notForever);
+  _foreverGun->SetActive(!notForever);
 }
 
 void NewWeaponButton::SetTurnRemainingAdsGun(int turnAmount) {
@@ -168,7 +166,6 @@ void NewWeaponButton::SetTurnRemainingAdsGun(int turnAmount) {
 
 void NewWeaponButton::UpdateTextRemainingTurn() {
   engine::Image* image = _turnRemainingImage.Get();
-  if (!image) return;
   engine::Transform* t = image->gameObject()->transform();
   for (int i = 0; i < t->childCount(); ++i) {
     if (engine::Text* label = t->GetChild(i)->gameObject()->GetComponent<engine::Text>()) {

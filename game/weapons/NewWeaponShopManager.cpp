@@ -28,15 +28,15 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<NewWeaponShopManager>("NewWeaponShopManager")
-      .Field("weaponButtonPrefab", &NewWeaponShopManager::weaponButtonPrefab)
-      .Field("_gunData", &NewWeaponShopManager::_gunData)
+      .Required("weaponButtonPrefab", &NewWeaponShopManager::weaponButtonPrefab)
+      .Required("_gunData", &NewWeaponShopManager::_gunData)
       .Field("tryGunList", &NewWeaponShopManager::tryGunList)
       .Field("gunLockByLevel", &NewWeaponShopManager::gunLockByLevel)
       .Field("grids", &NewWeaponShopManager::grids)
       .Field("menuContainers", &NewWeaponShopManager::menuContainers)
-      .Field("_closeButton", &NewWeaponShopManager::_closeButton)
-      .Field("_useCurrentGunButton", &NewWeaponShopManager::_useCurrentGunButton)
-      .Field("process", &NewWeaponShopManager::process)
+      .Required("_closeButton", &NewWeaponShopManager::_closeButton)
+      .Required("_useCurrentGunButton", &NewWeaponShopManager::_useCurrentGunButton)
+      .Required("process", &NewWeaponShopManager::process)
       .Field("ySlide", &NewWeaponShopManager::ySlide)
       .Field("maxLevelUnlock", &NewWeaponShopManager::maxLevelUnlock);
   engine::RegisterUIAction("NewWeaponShopManager.TurnOfThisMenu", &NewWeaponShopManager::TurnOfThisMenuLater);
@@ -95,18 +95,14 @@ void NewWeaponShopManager::Start() {
   SetGunPrefAtFirst();
   SetLevelUnlock();
   InitGunButtons();
-  if (engine::Button* close = _closeButton.Get()) {
-    close->onClick.RemoveAllListeners();
-    close->onClick.AddListener(this, [this] { OnClickClose(); });
-  }
-  if (engine::Button* use = _useCurrentGunButton.Get()) {
-    use->onClick.RemoveAllListeners();
-    use->onClick.AddListener(this, [this] { UseGunOnClick(); });
-  }
+  _closeButton->onClick.RemoveAllListeners();
+  _closeButton->onClick.AddListener(this, [this] { OnClickClose(); });
+  _useCurrentGunButton->onClick.RemoveAllListeners();
+  _useCurrentGunButton->onClick.AddListener(this, [this] { UseGunOnClick(); });
   _built = true;
 }
 
-int NewWeaponShopManager::gunCount() const { return _gunData ? static_cast<int>(_gunData->guns.size()) : 0; }
+int NewWeaponShopManager::gunCount() const { return static_cast<int>(_gunData->guns.size()); }
 
 bool NewWeaponShopManager::ValidIndex(int id) const { return id >= 0 && id < gunCount(); }
 
@@ -124,8 +120,7 @@ bool NewWeaponShopManager::IsOwnedRewardGun(GunName gun) const {
 
 void NewWeaponShopManager::LoadGunSprites() {
   spriteIcons.clear();
-  if (_gunData)
-    for (const Gun& gun : _gunData->guns) spriteIcons.push_back(gun.icon);
+  for (const Gun& gun : _gunData->guns) spriteIcons.push_back(gun.icon);
   if (spriteIcons.empty())
     engine::Log::Error(
         "Drag sprites from path Resources/skinicons to List<Sprite> sprites in UI/WeaponScrollMenu has script "
@@ -147,7 +142,7 @@ void NewWeaponShopManager::SetGunPrefAtFirst() {
 }
 
 void NewWeaponShopManager::SetLevelUnlock() {
-  if (!_gunData || UserData::CurrentLevel() > maxLevelUnlock) return;
+  if (UserData::CurrentLevel() > maxLevelUnlock) return;
   for (const GunLockLevel& row : gunLockByLevel) {
     auto it = std::find_if(_gunData->guns.begin(), _gunData->guns.end(),
                            [&](const Gun& gun) { return gun.gunName == row.name; });
@@ -156,8 +151,8 @@ void NewWeaponShopManager::SetLevelUnlock() {
 }
 
 void NewWeaponShopManager::InitGunButtons() {
-  if (gunCount() > 0 && (!weaponButtonPrefab || menuContainers.empty())) {
-    engine::Log::ErrorF("Weapon shop \"{}\": no button template or no page; the shop shows no guns",
+  if (gunCount() > 0 && menuContainers.empty()) {
+    engine::Log::ErrorF("Weapon shop \"{}\": no page; the shop shows no guns",
                         gameObject()->name());
     return;
   }
@@ -228,7 +223,6 @@ bool NewWeaponShopManager::CheckGunLockLevel(GunName gunName) const {
 }
 
 const Gun* NewWeaponShopManager::GetGunByName(GunName gName) const {
-  if (!_gunData) return nullptr;
   for (const Gun& gun : _gunData->guns)
     if (gun.gunName == gName) return &gun;
   return nullptr;
@@ -285,12 +279,11 @@ void NewWeaponShopManager::UseGunOnClick() {
 void NewWeaponShopManager::WeaponMenuSlide(bool show) {
   engine::Log::InfoF("Gun process show {}", BoolText(show));
   engine::RectTransform* panel = process.Get();
-  if (panel) panel->gameObject()->SetActive(true);
+  panel->gameObject()->SetActive(true);
   EventDispatcher::Instance()->PostEvent(EventID::Pause, show);
   SelectAButton(PlayerProfile::CurrentGunID());
   SetGridDimension();
   if (!show) RecheckGun();
-  if (!panel) return;
   // A new slide replaces one still under way.
   engine::Tween::Kill(panel);
   engine::Ref<engine::RectTransform> slid(panel);

@@ -17,35 +17,34 @@ namespace {
 engine::Registrar reg([] {
   engine::RegisterComponent<RewardSceneManager>("RewardSceneManager")
       .Field("_manager", &RewardSceneManager::_manager)
-      .Field("World", &RewardSceneManager::World)
-      .Field("UI", &RewardSceneManager::UI)
-      .Field("Light", &RewardSceneManager::Light)
-      .Field("VideoNotAvailableTxt", &RewardSceneManager::VideoNotAvailableTxt)
-      .Field("NewGunPanel", &RewardSceneManager::NewGunPanel)
-      .Field("NewGunUI", &RewardSceneManager::NewGunUI)
+      .Required("World", &RewardSceneManager::World)
+      .Required("UI", &RewardSceneManager::UI)
+      .Required("Light", &RewardSceneManager::Light)
+      .Required("VideoNotAvailableTxt", &RewardSceneManager::VideoNotAvailableTxt)
+      .Required("NewGunPanel", &RewardSceneManager::NewGunPanel)
+      .Required("NewGunUI", &RewardSceneManager::NewGunUI)
       .Field("reward_list", &RewardSceneManager::reward_list)
-      .Field("rewardRoot", &RewardSceneManager::rewardRoot)
-      .Field("TryGunPanel", &RewardSceneManager::TryGunPanel)
-      .Field("UseGunButton", &RewardSceneManager::UseGunButton)
-      .Field("LaterButton", &RewardSceneManager::LaterButton)
-      .Field("gunMesh", &RewardSceneManager::gunMesh)
-      .Field("gunRenderer", &RewardSceneManager::gunRenderer)
-      .Field("gunParent", &RewardSceneManager::gunParent);
+      .Required("rewardRoot", &RewardSceneManager::rewardRoot)
+      .Required("TryGunPanel", &RewardSceneManager::TryGunPanel)
+      .Required("UseGunButton", &RewardSceneManager::UseGunButton)
+      .Required("LaterButton", &RewardSceneManager::LaterButton)
+      .Required("gunMesh", &RewardSceneManager::gunMesh)
+      .Required("gunRenderer", &RewardSceneManager::gunRenderer)
+      .Required("gunParent", &RewardSceneManager::gunParent);
 });
 
 void Show(const engine::Ref<engine::GameObject>& object, bool show) {
-  if (engine::GameObject* go = object.Get()) go->SetActive(show);
+  object->SetActive(show);
 }
 
 // The stage frames the gun it now shows before the first frame draws it.
 void FrameStage(const engine::Ref<engine::GameObject>& world) {
-  if (engine::GameObject* go = world.Get())
-    if (GunShowcase* showcase = go->GetComponent<GunShowcase>()) showcase->Frame();
+  if (GunShowcase* showcase = world->GetComponent<GunShowcase>()) showcase->Frame();
 }
 
 template <class T>
 void ShowObjectOf(const engine::Ref<T>& component, bool show) {
-  if (T* c = component.Get()) c->gameObject()->SetActive(show);
+  component->gameObject()->SetActive(show);
 }
 
 void PostRewardNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Reward not available"); }
@@ -74,14 +73,13 @@ void RewardSceneManager::OnDisable() {
 }
 
 void RewardSceneManager::Start() {
-  if (engine::Button* use = UseGunButton.Get()) use->onClick.AddListener(this, [this] { TryThisGun(); });
-  if (engine::Button* later = LaterButton.Get()) later->onClick.AddListener(this, [this] { CloseRewardWithInter(); });
+  UseGunButton->onClick.AddListener(this, [this] { TryThisGun(); });
+  LaterButton->onClick.AddListener(this, [this] { CloseRewardWithInter(); });
 }
 
 void RewardSceneManager::PrepareGunSpin() {
   _gunSpin.Kill();
   engine::Transform* holder = gunParent.Get();
-  if (!holder) return;
   _gunSpin = engine::Sequence::Create()
                  .Append(engine::Tween::Rotate(holder, {0, 360, 0}, kSpinSeconds, engine::RotateMode::FastBeyond360)
                              .SetLoops(-1, engine::LoopType::Restart))
@@ -115,8 +113,8 @@ void RewardSceneManager::AnimTryGun(const EventParam& param) {
   EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
 
   gunRecommended = gun;
-  if (engine::MeshFilter* filter = gunMesh.Get()) filter->SetSharedMesh(gun.mesh);
-  if (engine::MeshRenderer* renderer = gunRenderer.Get()) renderer->SetSharedMaterial(gun.gunColorMaterial);
+  gunMesh->SetSharedMesh(gun.mesh);
+  gunRenderer->SetSharedMaterial(gun.gunColorMaterial);
   FrameStage(World);
 
   if (!_gunSpin) PrepareGunSpin();
@@ -204,9 +202,8 @@ void RewardSceneManager::ShowToast(const EventParam& obj) {
 
 engine::Coroutine RewardSceneManager::ShowTextVideo(std::string text) {
   engine::Text* line = VideoNotAvailableTxt.Get();
-  if (!line) co_return;
   line->text = text;
   line->gameObject()->SetActive(true);
   co_await ExtensionClass::GetWaitForSeconds(kToastSeconds);
-  if (engine::Text* still = VideoNotAvailableTxt.Get()) still->gameObject()->SetActive(false);
+  VideoNotAvailableTxt->gameObject()->SetActive(false);
 }

@@ -18,18 +18,18 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<WeaponButton>("WeaponButton")
-      .Field("_select", &WeaponButton::_select)
-      .Field("_notSelect", &WeaponButton::_notSelect)
-      .Field("_notShow", &WeaponButton::_notShow)
-      .Field("_skinIconImage", &WeaponButton::_skinIconImage)
-      .Field("_button", &WeaponButton::_button)
+      .Required("_select", &WeaponButton::_select)
+      .Required("_notSelect", &WeaponButton::_notSelect)
+      .Required("_notShow", &WeaponButton::_notShow)
+      .Required("_skinIconImage", &WeaponButton::_skinIconImage)
+      .Required("_button", &WeaponButton::_button)
       .Field("_adsButtons", &WeaponButton::_adsButtons)
-      .Field("_foreverGun", &WeaponButton::_foreverGun)
-      .Field("_turnRemainingImage", &WeaponButton::_turnRemainingImage);
+      .Required("_foreverGun", &WeaponButton::_foreverGun)
+      .Required("_turnRemainingImage", &WeaponButton::_turnRemainingImage);
 });
 
 void Show(const engine::Ref<engine::GameObject>& object, bool show) {
-  if (engine::GameObject* go = object.Get()) go->SetActive(show);
+  object->SetActive(show);
 }
 
 void PostVideoNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Video not available"); }
@@ -40,13 +40,13 @@ void WeaponButton::Init(int id, WeaponSelectManager* manager, const std::string&
   _manager = manager;
   _buttonId = id;
   _icon = icon;
-  if (engine::Image* image = _skinIconImage.Get()) image->sprite = icon;
-  if (engine::Button* button = _button.Get()) button->onClick.AddListener(this, [this] { OnclickSkinButton(); });
+  _skinIconImage->sprite = icon;
+  _button->onClick.AddListener(this, [this] { OnclickSkinButton(); });
   for (auto& ads : _adsButtons)
     if (engine::Button* button = ads.Get()) button->onClick.AddListener(this, [this] { OnclickAdsButton(); });
 
   _buttonState = state;
-  if (manager && manager->_gunData && id >= 0 && id < static_cast<int>(manager->_gunData->guns.size()))
+  if (manager && id >= 0 && id < static_cast<int>(manager->_gunData->guns.size()))
     gunOnThisButton = manager->_gunData->guns[static_cast<size_t>(id)];
   KEY_TURN_ADS = GunPrefs::GunAdsKey(gunOnThisButton.gunName);
 
@@ -94,8 +94,7 @@ void WeaponButton::SetLock() {
   isUnlockAds = false;
   EnableAdsButton(true);
   // Under the lock overlay the gun shows dark when it has a dark icon.
-  if (engine::Image* image = _skinIconImage.Get(); image && !gunOnThisButton.blackIcon.empty())
-    image->sprite = gunOnThisButton.blackIcon;
+  if (!gunOnThisButton.blackIcon.empty()) _skinIconImage->sprite = gunOnThisButton.blackIcon;
 }
 
 void WeaponButton::SetSelect() {
@@ -103,7 +102,7 @@ void WeaponButton::SetSelect() {
   Show(_notShow, false);
   Show(_select, true);
   Show(_notSelect, false);
-  if (engine::Image* image = _skinIconImage.Get()) image->sprite = _icon;
+  _skinIconImage->sprite = _icon;
 }
 
 void WeaponButton::SetNotSelect() {
@@ -111,7 +110,7 @@ void WeaponButton::SetNotSelect() {
   Show(_notShow, false);
   Show(_select, false);
   Show(_notSelect, true);
-  if (engine::Image* image = _skinIconImage.Get()) image->sprite = _icon;
+  _skinIconImage->sprite = _icon;
 }
 
 void WeaponButton::UpdateButtonState(WeaponButtonState newState) {
@@ -150,7 +149,7 @@ void WeaponButton::UnlockGunAds() {
 }
 
 void WeaponButton::EnableAdsButton(bool unlock) {
-  if (engine::Image* image = _turnRemainingImage.Get()) image->gameObject()->SetActive(!unlock);
+  _turnRemainingImage->gameObject()->SetActive(!unlock);
   for (auto& ads : _adsButtons)
     if (engine::Button* button = ads.Get()) button->gameObject()->SetActive(unlock);
   if (unlock && !KEY_TURN_ADS.empty()) engine::KeyValueStore::Instance().DeleteKey(KEY_TURN_ADS);
@@ -163,8 +162,7 @@ void WeaponButton::SetTurnRemainingAdsGun(int turnAmount) {
 }
 
 void WeaponButton::UpdateTextRemainingTurn() {
-  engine::Image* image = _turnRemainingImage.Get();
-  engine::Text* label = image ? image->GetComponentInChildren<engine::Text>(true) : nullptr;
+  engine::Text* label = _turnRemainingImage->GetComponentInChildren<engine::Text>(true);
   if (!label) return;
   label->text = _turnRemainingAmount > 1 ? fmt::format("{} Turns", _turnRemainingAmount)
                                          : fmt::format("{} Turn", _turnRemainingAmount);

@@ -17,12 +17,12 @@ namespace {
 
 engine::Registrar reg([] {
   engine::RegisterComponent<WeaponSelectManager>("WeaponSelectManager")
-      .Field("_closeButton", &WeaponSelectManager::_closeButton)
-      .Field("process", &WeaponSelectManager::process)
+      .Required("_closeButton", &WeaponSelectManager::_closeButton)
+      .Required("process", &WeaponSelectManager::process)
       .Field("ySlide", &WeaponSelectManager::ySlide)
-      .Field("_gunData", &WeaponSelectManager::_gunData)
-      .Field("weaponButtonContainer", &WeaponSelectManager::weaponButtonContainer)
-      .Field("weaponButtonPrefab", &WeaponSelectManager::weaponButtonPrefab)
+      .Required("_gunData", &WeaponSelectManager::_gunData)
+      .Required("weaponButtonContainer", &WeaponSelectManager::weaponButtonContainer)
+      .Required("weaponButtonPrefab", &WeaponSelectManager::weaponButtonPrefab)
       .Field("turnForAdsGun", &WeaponSelectManager::turnForAdsGun);
 });
 
@@ -46,7 +46,7 @@ bool WeaponSelectManager::IsOwnedRewardGun(GunName gun) {
 }
 
 void WeaponSelectManager::Start() {
-  _gunDataLength = _gunData ? static_cast<int>(_gunData->guns.size()) : 0;
+  _gunDataLength = static_cast<int>(_gunData->guns.size());
   spriteIcons.clear();
   for (int i = 0; i < _gunDataLength; ++i) spriteIcons.push_back(_gunData->guns[static_cast<size_t>(i)].icon);
   if (spriteIcons.empty())
@@ -54,26 +54,20 @@ void WeaponSelectManager::Start() {
         "Drag sprites from path Resources/skinicons to List<Sprite> sprites in UI/WeaponScrollMenu has script "
         "WeaponSelectManager");
 
-  engine::GameObject* container = weaponButtonContainer.Get();
-  if (_gunDataLength > 0 && (!weaponButtonPrefab || !container))
-    engine::Log::Error("WeaponSelectManager has no button template or container: the list stays empty");
-  else
-    for (int i = 0; i < _gunDataLength; ++i) {
-      engine::GameObject* made = engine::Instantiate(*weaponButtonPrefab, container->transform());
-      WeaponButton* button = made->GetComponent<WeaponButton>();
-      if (!button) {
-        engine::Log::Error("WeaponSelectManager: the button template has no WeaponButton");
-        engine::Object::Destroy(made);
-        break;
-      }
-      button->Init(i, this, spriteIcons[static_cast<size_t>(i)], WeaponButtonState::Lock);
-      _weaponButtonList.emplace_back(button);
+  for (int i = 0; i < _gunDataLength; ++i) {
+    engine::GameObject* made = engine::Instantiate(*weaponButtonPrefab, weaponButtonContainer->transform());
+    WeaponButton* button = made->GetComponent<WeaponButton>();
+    if (!button) {
+      engine::Log::Error("WeaponSelectManager: the button template has no WeaponButton");
+      engine::Object::Destroy(made);
+      break;
     }
-
-  if (engine::Button* close = _closeButton.Get()) {
-    close->onClick.RemoveAllListeners();
-    close->onClick.AddListener(this, [this] { OnClickClose(); });
+    button->Init(i, this, spriteIcons[static_cast<size_t>(i)], WeaponButtonState::Lock);
+    _weaponButtonList.emplace_back(button);
   }
+
+  _closeButton->onClick.RemoveAllListeners();
+  _closeButton->onClick.AddListener(this, [this] { OnClickClose(); });
 }
 
 void WeaponSelectManager::OnEnable() {
@@ -168,7 +162,6 @@ void WeaponSelectManager::LockAButton(int buttonID) {
 void WeaponSelectManager::WeaponMenuSlide(bool show) {
   engine::Log::InfoF("Gun process show {}", BoolText(show));
   engine::RectTransform* panel = process.Get();
-  if (!panel) return;
   panel->gameObject()->SetActive(true);
   // A new slide replaces one still under way.
   engine::Tween::Kill(panel);

@@ -51,6 +51,29 @@ TEST_F(ContentCheckTest, FindsEveryBrokenFileWithoutRunningHooks) {
   EXPECT_TRUE(Events().empty());
 }
 
+// Wiring a component cannot do without, left out, null or leading nowhere, is one line of the check each,
+// at the file and the pointer to fix; a background load of the scene refuses it with the same line.
+TEST_F(ContentCheckTest, RequiredWiringThatIsMissingFailsWithFileAndPointer) {
+  const auto errors = CheckAllContent();
+  for (const char* line :
+       {"resources/Bad/UnwiredTemplate.json: /root/components/1: expected a field \"target\" (ContentWired requires a "
+        "reference {\"ref\": \"path\"} there)",
+        "scenes/Bad/UnwiredAsset.json: /objects/0/components/1: expected a field \"settings\" (ContentWired requires a "
+        "resource path there)",
+        "scenes/Bad/NullRequired.json: /objects/0/components/1/target: expected a reference {\"ref\": \"path\"} "
+        "(ContentWired requires one here; null leaves it empty)",
+        "resources/Bad/RequiredNoComponent.json: /root/components/0/target: expected an object with a ContentTarget "
+        "component (\"Part\" has none)"})
+    EXPECT_THAT(errors, testing::Contains(std::string(line)));
+  EXPECT_THAT(errors, testing::Contains(testing::StartsWith("scenes/Bad/RequiredNowhere.json: /objects/0/components/0/target: ")));
+  EXPECT_THAT(errors, testing::Not(testing::Contains(testing::StartsWith("resources/Prefabs/Wired.json"))));
+
+  auto op = SceneManager::LoadSceneAsync("Bad/NullRequired");
+  Frames(1);
+  EXPECT_EQ(op->error(), "scenes/Bad/NullRequired.json: /objects/0/components/1/target: expected a reference "
+                         "{\"ref\": \"path\"} (ContentWired requires one here; null leaves it empty)");
+}
+
 TEST_F(ContentCheckTest, CleanContentPasses) {
   const fs::path root = fs::temp_directory_path() / ("drumlin-content-check-" + std::to_string(::getpid()));
   fs::remove_all(root);

@@ -31,6 +31,11 @@ Registrar reg([] {
   RegisterComponent<ContentRecorder>("ContentRecorder");
   RegisterComponent<ContentTarget>("ContentTarget").Field("hp", &ContentTarget::hp);
   RegisterComponent<ContentMixed>("ContentMixed").Field("value", &ContentMixed::value);
+  RegisterComponent<ContentWired>("ContentWired")
+      .Required("target", &ContentWired::target)
+      .Required("settings", &ContentWired::settings)
+      .Field("spare", &ContentWired::spare)
+      .Field("prefab", &ContentWired::prefab);
   RegisterComponent<ContentProbe>("ContentProbe")
       .Field("flag", &ContentProbe::flag)
       .Field("small", &ContentProbe::small)
@@ -129,6 +134,19 @@ const std::vector<BadCase>& BadCases() {
        "/root/children/0/template", "expected no cycle of resources (Bad/CycleB -> Bad/CycleA -> Bad/CycleB)"},
       {"asset loader by extension", K::Resource, "Bad/BadTone", "resources/Bad/BadTone.tone", "",
        "expected a frequency in hertz"},
+      {"required reference left out of a template", K::Resource, "Bad/UnwiredTemplate",
+       "resources/Bad/UnwiredTemplate.json", "/root/components/1",
+       "expected a field \"target\" (ContentWired requires a reference {\"ref\": \"path\"} there)"},
+      {"required asset left out", K::Scene, "Bad/UnwiredAsset", "scenes/Bad/UnwiredAsset.json", "/objects/0/components/1",
+       "expected a field \"settings\" (ContentWired requires a resource path there)"},
+      {"required reference set to null", K::Scene, "Bad/NullRequired", "scenes/Bad/NullRequired.json",
+       "/objects/0/components/1/target",
+       "expected a reference {\"ref\": \"path\"} (ContentWired requires one here; null leaves it empty)"},
+      {"required reference to nowhere", K::Scene, "Bad/RequiredNowhere", "scenes/Bad/RequiredNowhere.json",
+       "/objects/0/components/0/target", "\"Game/Gone\" leads nowhere"},
+      {"required reference to an object without the component", K::Instantiate, "Bad/RequiredNoComponent",
+       "resources/Bad/RequiredNoComponent.json", "/root/components/0/target",
+       "expected an object with a ContentTarget component (\"Part\" has none)"},
       {"component reference at instantiation", K::Instantiate, "Bad/ComponentMismatch",
        "resources/Bad/ComponentMismatch.json", "/root/components/1/target",
        "expected an object with a ContentTarget component (\"Part\" has none)"},

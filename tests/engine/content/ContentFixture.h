@@ -89,6 +89,15 @@ class ContentProbe : public engine::Behaviour {
   void Awake() override { refsResolvedAtAwake = static_cast<bool>(other) || static_cast<bool>(target); }
 };
 
+// Wiring it cannot work without (a target and its settings) beside wiring it may go without.
+class ContentWired : public engine::Behaviour {
+ public:
+  engine::Ref<ContentTarget> target;
+  std::shared_ptr<ContentSettings> settings;
+  engine::Ref<engine::GameObject> spare;
+  std::shared_ptr<engine::Template> prefab;
+};
+
 // The component base is not its first base, so a field's address differs from the component pointer's.
 struct ContentSide {
   virtual ~ContentSide() = default;

@@ -61,6 +61,16 @@ TEST_F(TemplateTest, InstanceHasTheTemplatesPlacementAndReferencesRelativeToItsR
   EXPECT_EQ(Events(), (std::vector<std::string>{"awake:Hidden", "enable:Hidden"}));
 }
 
+TEST_F(TemplateTest, RequiredWiringResolvesAndOptionalWiringLeftOutStaysEmpty) {
+  GameObject* wired = Instantiate(*Load("Prefabs/Wired"));
+  auto* w = wired->GetComponent<ContentWired>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->target.Get(), wired->transform()->Find("Target")->gameObject()->GetComponent<ContentTarget>());
+  EXPECT_EQ(w->settings, Resources::Load<ContentSettings>("Data/Settings"));
+  EXPECT_FALSE(w->spare);
+  EXPECT_EQ(w->prefab, nullptr);
+}
+
 TEST_F(TemplateTest, WorldPlacementOverloadPlacesTheInstanceInTheWorld) {
   auto enemy = Load("Prefabs/Enemy");
   GameObject* parent = GameObject::Create("Parent");

@@ -195,8 +195,13 @@ TEST_F(LoadingGameTest, BrokenMainSceneStopsTheBootWithBadContentStatus) {
 
 // The flag clears 1 s of real time after the call, even with game time stopped and the object inactive.
 TEST_F(LoadingGameTest, DelayLoadCanvasClearsFlagAfterOneRealSecond) {
-  auto* go = GameObject::Create("Loader");
+  auto* go = GameObject::Create("Loader", nullptr, false);
   auto* loading = go->AddComponent<LoadingGame>();
+  // Its bar, as the boot scene wires it.
+  auto* bar = GameObject::Create("Bar", go->transform())->AddComponent<ProgressBar>();
+  bar->image = bar->gameObject()->AddComponent<Image>();
+  loading->slideBar = bar;
+  go->SetActive(true);
   ASSERT_TRUE(loading->sceneLoading) << "enabling starts the loading routine";
   Time::SetTimeScale(0.0f);
 

@@ -281,7 +281,8 @@ constexpr const char* kLevelBossTemplate = R"({"type": "Template", "root": {
      "defaultState": "Idle"}
   ],
   "children": [
-    {"name": "Bar", "components": [{"type": "HealthBar", "fillColorSprites": ["", "", ""]}]},
+    {"name": "Bar", "components": [{"type": "HealthBar", "fill": {"ref": "Bar/Fill"}, "fillColorSprites": ["", "", ""]}],
+     "children": [{"name": "Fill", "components": [{"type": "Image"}]}]},
     {"name": "Stage", "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]},
     {"name": "Source", "position": [0, 3, 0]},
     {"name": "Figure", "children": [

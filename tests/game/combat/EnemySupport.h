@@ -10,12 +10,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Light.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Box_Player.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/PathData.h"
 #include "game/core/EventManager.h"
+#include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
 #include "support/EngineFixture.h"
 
@@ -27,9 +29,10 @@ inline const char* const kTemplates[] = {"Enemies/Enemy_Classic", "Enemies/Enemy
                                          "Enemies/Enemy_Phase2"};
 
 // A scene with what enemies meet in the main scene: the gameplay bus, the pop effects, the player's
-// box (from its scene template) and a game controller holding the two flight paths. The controller
-// stays inactive, so it builds no level of its own; it is reached through Manager::Instance as the
-// enemies and the box reach it.
+// box (from its scene template) and a game controller holding the two flight paths and what a loss
+// touches (the fail label, the scene's light, the kill count of a level map that stays switched off).
+// The controller stays inactive, so it builds no level of its own; it is reached through
+// Manager::Instance as the enemies and the box reach it.
 class EnemyTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
@@ -45,6 +48,9 @@ class EnemyTest : public testing_support::EngineTest {
     manager = drumlin->AddComponent<Manager>();
     manager->Zigzag = zigzag;
     manager->Curve = curve;
+    manager->_failLabel = GameObject::Create("FailLabel", drumlin->transform())->transform();
+    manager->direct_light = GameObject::Create("Directional Light")->AddComponent<Light>();
+    manager->_mapManager = GameObject::Create("LevelMapManager", nullptr, false)->AddComponent<LevelMapManager>();
     Manager::Instance = manager;
     EventManager::Instance()->EnemyIsKilled.Add(this, &EnemyTest::CountKill);
   }

@@ -83,7 +83,11 @@ std::string BossTemplate(const Figure& f) {
          {"_HealthBar", {{"ref", "Bar"}}},
          {"rocketSourceList", {{{"ref", "Source"}}}}}}},
       {"children",
-       {{{"name", "Bar"}, {"components", {{{"type", "Canvas"}}, {{"type", "HealthBar"}, {"fillColorSprites", {"", "", ""}}}}}},
+       {{{"name", "Bar"},
+         {"components",
+          {{{"type", "Canvas"}},
+           {{"type", "HealthBar"}, {"fill", {{"ref", "Bar/Fill"}}}, {"fillColorSprites", {"", "", ""}}}}},
+         {"children", {{{"name", "Fill"}, {"components", {{{"type", "Image"}}}}}}}},
         {{"name", "Source"}, {"position", {0, 3, 0}}},
         {{"name", "Figure"}, {"position", {0, 4, 8}}, {"children", figure}}}}};
   return Json{{"type", "Template"}, {"root", root}}.dump();

@@ -154,4 +154,57 @@ TEST_F(GameContentCheckTest, WhatTheGameCannotPlayIsRefusedByTheCheckAndByTheGam
   EXPECT_EQ(CheckAllContent(), std::vector<std::string>{});
 }
 
+// A wire the game cannot work without, taken out of a shipped scene or template or led nowhere, used to
+// show only at play time. The check names the file and the place to fix, and the game refuses the file
+// with the same line when it loads it.
+TEST_F(GameContentCheckTest, AMissingRequiredWireIsRefusedWithItsFileAndPointer) {
+  const std::string enemy = ReadReal("resources/Enemies/Enemy_Classic.json");
+  const std::string drumlin = ReadReal("scenes/Drumlin.json");
+  struct Case {
+    const char* name;
+    std::map<std::string, std::optional<std::string>> changes;
+    std::string error;
+    std::function<void()> inGame;
+  };
+  const Case cases[] = {
+      {"an enemy without its body spine",
+       {{"resources/Enemies/Enemy_Classic.json", Replaced(enemy, "\"_bodySpine\": {\"ref\":\"Figure/Spine\"},", "")}},
+       "resources/Enemies/Enemy_Classic.json: /root/children/0/components/0: expected a field \"_bodySpine\" (Enemy "
+       "requires a reference {\"ref\": \"path\"} there)",
+       [] { Resources::Load<Template>("Enemies/Enemy_Classic"); }},
+      {"an enemy whose head balloon is not there",
+       {{"resources/Enemies/Enemy_Classic.json",
+         Replaced(enemy, "Figure/Spine/Spine02/Head/Balloon_Head\"", "Figure/Spine/Spine02/Head/Balloon_Gone\"")}},
+       "resources/Enemies/Enemy_Classic.json: /root/children/0/components/0/_balloonHead: expected a path to an object "
+       "of this template (\"\" for its root, \"Child/Grandchild\" below it; \"Figure/Spine/Spine02/Head/Balloon_Gone\" "
+       "leads nowhere)",
+       [] { Resources::Load<Template>("Enemies/Enemy_Classic"); }},
+      {"a game controller without its complete label",
+       {{"scenes/Drumlin.json", Replaced(drumlin, "\"_completeLabel\": {\"ref\": \"Canvas/CompleteLabel\"}, ", "")}},
+       "scenes/Drumlin.json: /objects/0/components/0: expected a field \"_completeLabel\" (Manager requires a "
+       "reference {\"ref\": \"path\"} there)",
+       [] { SceneManager::LoadScene("Drumlin"); }},
+      {"a game controller whose level map is null",
+       {{"scenes/Drumlin.json",
+         Replaced(drumlin, "\"_mapManager\": {\"ref\": \"LevelRoot/LevelMapManager\"}", "\"_mapManager\": null")}},
+       "scenes/Drumlin.json: /objects/0/components/0/_mapManager: expected a reference {\"ref\": \"path\"} (Manager "
+       "requires one here; null leaves it empty)",
+       [] { SceneManager::LoadScene("Drumlin"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentCopy copy(c.changes);
+    const std::vector<std::string> errors = CheckAllContent();
+    EXPECT_NE(std::find(errors.begin(), errors.end(), c.error), errors.end()) << testing::PrintToString(errors);
+    std::string error;
+    try {
+      c.inGame();
+    } catch (const ContentError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error);
+    Resources::ClearCache();
+  }
+}
+
 }  // namespace

@@ -306,17 +306,19 @@ TEST_F(BossBranchTest, EnemiesLeavingABossLevelNeverWinIt) {
   EXPECT_GT(map->KilledEnemies, 0);
 }
 
-// With the game controller in the scene, as the main scene has it.
+// The main scene, whose game controller wins the level and builds the next one.
 class LevelWinTest : public LevelSceneTest {
  protected:
   void SetUp() override {
-    LevelSceneTest::SetUp();
+    testing_support::ProcessTest::SetUp();
+    EngineConfig config;
+    config.seed = 1;
+    Engine::Init(config);
     UserData::SetCurrentLevel(3);
-    {
-      CreationBatch batch;
-      manager = GameObject::Create("Drumlin")->AddComponent<Manager>();
-      manager->_mapManager = map;
-    }
+    SceneManager::LoadScene("Drumlin");
+    manager = Manager::Instance.Get();
+    ASSERT_TRUE(manager);
+    map = manager->_mapManager.Get();
     Frames(2);
   }
   static void Kill(Enemy* e) { Object::Destroy(e->EnemyRoot()); }

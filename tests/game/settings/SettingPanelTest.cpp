@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Toggle.h"
 #include "game/ads/AdsController.h"
 #include "game/core/EventDispatcher.h"
 #include "game/gameflow/Manager.h"
@@ -45,7 +46,16 @@ class SettingPanelTest : public testing_support::EngineTest {
     root = GameObject::Create("SettingPanel", nullptr, false);
     auto child = [&](const char* name, Transform* parent) { return GameObject::Create(name, parent); };
     panel = root->AddComponent<SettingPanel>();
-    panel->settingPanel = child("Settings", root->transform());
+    GameObject* settings = child("Settings", root->transform());
+    panel->settingPanel = settings;
+    panel->privacyButton = child("PrivacyButton", settings->transform())->AddComponent<Button>();
+    panel->termsButton = child("TermsButton", settings->transform())->AddComponent<Button>();
+    panel->closeButton = child("CloseButton", settings->transform())->AddComponent<Button>();
+    panel->ratePanelButton = child("RatePanelButton", settings->transform())->AddComponent<Button>();
+    panel->soundToggle = child("SoundToggle", settings->transform())->AddComponent<Toggle>();
+    panel->vibrationToggle = child("VibrationToggle", settings->transform())->AddComponent<Toggle>();
+    panel->soundToggleBg = child("SoundToggleBg", settings->transform())->AddComponent<Image>();
+    panel->vibraToggleBg = child("VibraToggleBg", settings->transform())->AddComponent<Image>();
     GameObject* rate = child("Rate", root->transform());
     panel->rateSuccess = rate;
     GameObject* stars = child("Stars", rate->transform());

@@ -279,6 +279,7 @@ TEST_F(WeaponSelectManagerTest, AnEmptyCatalogueLogsTheErrorAndBuildsNoButton) {
   GameObject* go = GameObject::Create("WeaponScrollMenu", nullptr, false);
   auto* list = go->AddComponent<WeaponSelectManager>();
   list->_gunData = std::make_shared<GunData>();
+  list->_closeButton = GameObject::Create("CloseButton", go->transform())->AddComponent<engine::Button>();
   LogCapture log;
   go->SetActive(true);
   Frames(1);
