@@ -5,7 +5,9 @@
 // Reads the guns from RESOURCES_DIR and writes under OUT_DIR (RESOURCES_DIR when not given).
 // For every gun of Guns/GunData.json it renders the gun's mesh from the side, lit and outlined, into
 // Textures/Guns/<NAME>.png, and its dark silhouette into Textures/Guns/<NAME>_black.png. It also draws
-// the button cards, the lock overlay, the badge and the shop's two buttons under Textures/Guns/Frames/.
+// the button cards, the lock overlay, the name plate, the badge and the shop's two buttons under
+// Textures/Guns/Frames/. A gun's colours come from its material: the base colour times the material's
+// texture (the gun palette) where each part samples it.
 // Everything is computed here from the meshes and fixed shapes, so a second run writes the same files.
 
 #include <algorithm>
@@ -368,6 +370,18 @@ Image Pill(int w, int h, Color top, Color bottom, Color edge) {
       });
 }
 
+// The strip behind a gun's name on its card: dark enough for white letters on a light or a dark card.
+Image NamePlate() {
+  constexpr int kW = 256, kH = 56;
+  constexpr float kHw = kW * 0.5f - 2, kHh = kH * 0.5f - 2;
+  return Draw(
+      kW, kH, [](float x, float y) { return RoundRect(x, y, kHw, kHh, kHh); },
+      [](float, float y, float d) {
+        if (-d < 3) return Hex(0x9aa6e8, 0.95f);
+        return Mix(Hex(0x151a3d, 0.9f), Hex(0x2e3670, 0.9f), (y + kHh) / (2 * kHh));
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,6 +404,8 @@ int main(int argc, char** argv) {
     card("NotSelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0x5f6a9e), Hex(0x22284a), 7});
     card("SelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0xffa400), Hex(0x22284a), 12});
     out.Add(frames / "Lock.png", PngBytes(LockOverlay()));
+    // Behind the gun's name at the top of a card: dark enough for white letters on either card.
+    out.Add(frames / "NamePlate.png", PngBytes(NamePlate()));
     out.Add(frames / "Badge.png", PngBytes(Badge()));
     out.Add(frames / "UseButton.png", PngBytes(Pill(512, 128, Hex(0x6be37b), Hex(0x2fb24a), Hex(0x1d7a31))));
     out.Add(frames / "CloseButton.png", PngBytes(Pill(128, 128, Hex(0xff7a7a), Hex(0xe23b3b), Hex(0x9c1f1f))));

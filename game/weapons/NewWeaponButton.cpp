@@ -22,6 +22,7 @@ engine::Registrar reg([] {
       .Field("_skinIconImage", &NewWeaponButton::_skinIconImage)
       .Field("_button", &NewWeaponButton::_button)
       .Field("unlockTxt", &NewWeaponButton::unlockTxt)
+      .Field("nameTxt", &NewWeaponButton::nameTxt)
       .Field("_foreverGun", &NewWeaponButton::_foreverGun)
       .Field("_turnRemainingImage", &NewWeaponButton::_turnRemainingImage);
   engine::RegisterUIAction("NewWeaponButton.OnclickAdsButton", &NewWeaponButton::OnclickAdsButton);
@@ -51,6 +52,7 @@ void NewWeaponButton::Init(int id, NewWeaponShopManager* manager, const Gun& gun
   _manager = manager;
   currentGun = gun;
   if (engine::Image* icon = _skinIconImage.Get()) icon->sprite = gun.icon;
+  if (engine::Text* name = nameTxt.Get()) name->text = gun.displayName;
   gunReward = reward;
   if (engine::Button* button = _button.Get()) {
     button->onClick.RemoveAllListeners();
