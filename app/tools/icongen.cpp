@@ -4,10 +4,10 @@
 //
 // Reads the guns from RESOURCES_DIR and writes under OUT_DIR (RESOURCES_DIR when not given).
 // For every gun of Guns/GunData.json it renders the gun's mesh from the side, lit and outlined, into
-// Textures/Guns/<NAME>.png, and its dark silhouette into Textures/Guns/<NAME>_black.png. It also draws
-// the button cards, the lock overlay, the name plate, the badge and the shop's two buttons under
-// Textures/Guns/Frames/. A gun's colours come from its material: the base colour times the material's
-// texture (the gun palette) where each part samples it.
+// Textures/Guns/<NAME>.png, and the same picture in night colours into Textures/Guns/<NAME>_black.png.
+// It also draws the button cards, the lock overlay, the name plate, the badge and the shop's two
+// buttons under Textures/Guns/Frames/. A gun's colours come from its material: the base colour times
+// the material's texture (the gun palette) where each part samples it.
 // Everything is computed here from the meshes and fixed shapes, so a second run writes the same files.
 
 #include <algorithm>

@@ -55,7 +55,7 @@ void GunData::Check() const {
     if (gun.displayName.empty() || gun.displayName.size() > Gun::kMaxDisplayName)
       fail(i, "displayName",
            "the name the shop shows for " + ToString(gun.gunName) + ", 1 to " +
-               std::to_string(Gun::kMaxDisplayName) + " characters");
+               std::to_string(Gun::kMaxDisplayName) + " characters (bytes of UTF-8)");
     if (!gun.mesh) fail(i, "mesh", "the gun's model (a Mesh resource)");
     if (!gun.gunColorMaterial) fail(i, "gunColorMaterial", "the gun's material");
   }
