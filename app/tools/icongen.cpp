@@ -4,8 +4,10 @@
 //
 // Reads the guns from RESOURCES_DIR and writes under OUT_DIR (RESOURCES_DIR when not given).
 // For every gun of Guns/GunData.json it renders the gun's mesh from the side, lit and outlined, into
-// Textures/Guns/<NAME>.png, and its dark silhouette into Textures/Guns/<NAME>_black.png. It also draws
-// the button cards, the lock overlay, the badge and the shop's two buttons under Textures/Guns/Frames/.
+// Textures/Guns/<NAME>.png, and the same picture in night colours into Textures/Guns/<NAME>_black.png.
+// It also draws the button cards, the lock overlay, the name plate, the badge and the shop's two
+// buttons under Textures/Guns/Frames/. A gun's colours come from its material: the base colour times
+// the material's texture (the gun palette) where each part samples it.
 // Everything is computed here from the meshes and fixed shapes, so a second run writes the same files.
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,11 @@ Vector3 ReadVec(const Json& j, Vector3 fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
+engine::Vector2 ReadVec2(const Json& j, engine::Vector2 fallback) {
+  if (!j.is_array() || j.size() != 2) return fallback;
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+
 engine::MeshShape ShapeNamed(const std::string& name, const fs::path& file) {
   if (name == "Box") return engine::MeshShape::Box;
   if (name == "Sphere") return engine::MeshShape::Sphere;
@@ -73,6 +81,8 @@ engine::Mesh LoadMesh(const fs::path& file) {
       part.size = ReadVec(p.value("size", Json()), Vector3::One());
       part.position = ReadVec(p.value("position", Json()), Vector3::Zero());
       part.rotation = Quaternion::Euler(ReadVec(p.value("rotation", Json()), Vector3::Zero()));
+      part.uvOffset = ReadVec2(p.value("uvOffset", Json()), {0, 0});
+      part.uvScale = ReadVec2(p.value("uvScale", Json()), {1, 1});
       out.push_back(part);
     }
     return out;
@@ -81,20 +91,46 @@ engine::Mesh LoadMesh(const fs::path& file) {
   return engine::Mesh(std::move(parts));
 }
 
-Color BaseColor(const fs::path& file) {
-  Color base = ReadJson(file, [](const Json& j) {
+// A material as icons draw it: its main colour times its texture (the gun palette) where a face samples.
+struct Paint {
+  Color base;
+  std::optional<Image> texture;
+
+  Color At(engine::Vector2 uv) const {
+    if (!texture) return base;
+    const int w = texture->width(), h = texture->height();
+    // The engine samples y up from the bottom row; PNG rows run from the top.
+    const int x = std::clamp(static_cast<int>(std::floor(uv.x * static_cast<float>(w))), 0, w - 1);
+    const int y = std::clamp(static_cast<int>(std::floor((1 - uv.y) * static_cast<float>(h))), 0, h - 1);
+    const Color t = texture->at(x, y);
+    return {base.r * t.r, base.g * t.g, base.b * t.b, 1};
+  }
+};
+
+Paint LoadPaint(const fs::path& resources, const std::string& material) {
+  const fs::path file = resources / (material + ".json");
+  Paint paint;
+  std::string texture;
+  ReadJson(file, [&](const Json& j) {
     const Json c = j.value("colors", Json::object()).value("_BaseColor", Json());
-    if (!c.is_array() || c.size() < 3) return Hex(0x8a8f99);
-    return Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1};
+    paint.base = c.is_array() && c.size() >= 3 ? Color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), 1}
+                                               : Hex(0x8a8f99);
+    texture = j.value("textures", Json::object()).value("_BaseMap", "");
+    return 0;
   });
-  // A near-black gun would read as its own silhouette on the card: lift it to gunmetal.
-  const float luma = 0.3f * base.r + 0.59f * base.g + 0.11f * base.b;
-  if (luma < 0.45f) base = Mix(base, Hex(0x8d99b3), std::min(1.0f, (0.45f - luma) / 0.25f));
-  return base;
+  if (!texture.empty()) paint.texture = ReadPng(resources / (texture + ".png"));
+  return paint;
+}
+
+// A near-black part would read as the outline on the card: lift it towards gunmetal.
+Color Lifted(Color c) {
+  const float luma = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  if (luma < 0.3f) c = Mix(c, Hex(0x6d7893), std::min(1.0f, (0.3f - luma) / 0.3f) * 0.7f);
+  return c;
 }
 
 // The lit gun on a transparent square: colour where it covers, alpha its coverage.
-Image RenderGun(const engine::Mesh& mesh, Color base) {
+Image RenderGun(const engine::Mesh& mesh, const Paint& paint) {
   const int n = kIcon * kSuper;
   std::vector<Vector3> pos, nrm;
   for (size_t i = 0; i < mesh.vertices().size(); ++i) {
@@ -124,6 +160,8 @@ Image RenderGun(const engine::Mesh& mesh, Color base) {
     const auto& tris = mesh.triangles(sub);
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
       const Vector3 a = pos[tris[t]], b = pos[tris[t + 1]], c = pos[tris[t + 2]];
+      // A part samples one point of its texture, so its first corner gives the triangle's colour.
+      const Color base = Lifted(paint.At(mesh.uv()[tris[t]]));
       const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
       if (std::fabs(area) < 1e-6f) continue;
       const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
@@ -206,13 +244,20 @@ Image ColourIcon(const Image& gun) {
   return out;
 }
 
-// The gun's shape only, dark with a faint rim: a gun not yet in reach.
+// The gun in night colours with a faint rim: a gun not yet in reach, still showing every part it has.
 Image DarkIcon(const Image& gun) {
   const std::vector<float> rim = Grow(gun, 4);
   Image out(gun.width(), gun.height());
   for (size_t i = 0; i < gun.pixels().size(); ++i) {
-    Color px = Hex(0x6f7aa6, rim[i] * 0.85f);
-    px = Over(Hex(0x11142a, gun.pixels()[i].a), px);
+    const Color g = gun.pixels()[i];
+    const float luma = 0.3f * g.r + 0.59f * g.g + 0.11f * g.b;
+    // Light and shade, and a hint of each part's colour, on a navy ramp.
+    Color night = Mix(Hex(0x1e2450), Hex(0xa3b0e6), std::clamp(luma * 1.2f, 0.0f, 1.0f));
+    night = Mix(night, Color{g.r * 0.75f, g.g * 0.75f, g.b * 0.85f, 1}, 0.3f);
+    night.a = g.a;
+    Color px = Hex(0x8791c4, rim[i] * 0.9f);
+    px = Over(Hex(0x0e1128, rim[i] * 0.9f * std::min(1.0f, g.a * 4 + 0.2f)), px);
+    px = Over(night, px);
     out.pixels()[i] = px;
   }
   return out;
@@ -325,6 +370,18 @@ Image Pill(int w, int h, Color top, Color bottom, Color edge) {
       });
 }
 
+// The strip behind a gun's name on its card: dark enough for white letters on a light or a dark card.
+Image NamePlate() {
+  constexpr int kW = 256, kH = 56;
+  constexpr float kHw = kW * 0.5f - 2, kHh = kH * 0.5f - 2;
+  return Draw(
+      kW, kH, [](float x, float y) { return RoundRect(x, y, kHw, kHh, kHh); },
+      [](float, float y, float d) {
+        if (-d < 3) return Hex(0x9aa6e8, 0.95f);
+        return Mix(Hex(0x151a3d, 0.9f), Hex(0x2e3670, 0.9f), (y + kHh) / (2 * kHh));
+      });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,7 +394,7 @@ int main(int argc, char** argv) {
     const fs::path icons = "Textures/Guns", frames = icons / "Frames";
     for (const Gun& gun : Catalogue(resources / "Guns/GunData.json")) {
       const engine::Mesh mesh = LoadMesh(resources / (gun.mesh + ".json"));
-      const Image shape = RenderGun(mesh, BaseColor(resources / (gun.material + ".json")));
+      const Image shape = RenderGun(mesh, LoadPaint(resources, gun.material));
       out.Add(icons / (gun.name + ".png"), PngBytes(ColourIcon(shape)));
       out.Add(icons / (gun.name + "_black.png"), PngBytes(DarkIcon(shape)));
     }
@@ -347,6 +404,8 @@ int main(int argc, char** argv) {
     card("NotSelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0x5f6a9e), Hex(0x22284a), 7});
     card("SelectBlack.png", {Hex(0x4a5380), Hex(0x2b3158), Hex(0xffa400), Hex(0x22284a), 12});
     out.Add(frames / "Lock.png", PngBytes(LockOverlay()));
+    // Behind the gun's name at the top of a card: dark enough for white letters on either card.
+    out.Add(frames / "NamePlate.png", PngBytes(NamePlate()));
     out.Add(frames / "Badge.png", PngBytes(Badge()));
     out.Add(frames / "UseButton.png", PngBytes(Pill(512, 128, Hex(0x6be37b), Hex(0x2fb24a), Hex(0x1d7a31))));
     out.Add(frames / "CloseButton.png", PngBytes(Pill(128, 128, Hex(0xff7a7a), Hex(0xe23b3b), Hex(0x9c1f1f))));

@@ -175,7 +175,7 @@ const Mesh::Geometry& Mesh::Built() const {
     for (size_t i = 0; i < b.v.size(); ++i) {
       g->vertices.push_back(part.position + part.rotation * b.v[i]);
       g->normals.push_back(part.rotation * b.n[i]);
-      g->uv.push_back(b.uv[i]);
+      g->uv.push_back(part.TextureCoord(b.uv[i]));
     }
     const size_t sub = static_cast<size_t>(std::max(part.submesh, 0));
     if (g->submeshes.size() <= sub) g->submeshes.resize(sub + 1);
@@ -205,7 +205,9 @@ Registrar reg([] {
       .Field("size", &MeshPart::size)
       .Field("position", &MeshPart::position)
       .Field("rotation", &MeshPart::rotation)
-      .Field("submesh", &MeshPart::submesh);
+      .Field("submesh", &MeshPart::submesh)
+      .Field("uvOffset", &MeshPart::uvOffset)
+      .Field("uvScale", &MeshPart::uvScale);
   RegisterAsset<Mesh>("Mesh").Field("parts", &Mesh::parts);
 });
 }  // namespace

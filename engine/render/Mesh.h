@@ -16,18 +16,28 @@ namespace engine {
 enum class MeshShape { None, Box, Sphere, Capsule, Cylinder, Quad };
 
 // One solid of a composed mesh, placed in the mesh's own space. Parts with the same submesh index are
-// drawn with the same material slot of the renderer.
+// drawn with the same material slot of the renderer. A shape's own texture coordinates (0 to 1 over
+// it) are moved into the rectangle at `uvOffset` of size `uvScale`: a scale of zero pins the whole
+// part to one point of the texture, so one material with a palette texture colours every part.
 struct MeshPart {
   MeshShape shape = MeshShape::Box;
   Vector3 size = Vector3::One();
   Vector3 position;
   Quaternion rotation;
   int submesh = 0;
+  Vector2 uvOffset{};
+  Vector2 uvScale{1, 1};
+
+  Vector2 TextureCoord(Vector2 shapeUv) const {
+    return {uvOffset.x + shapeUv.x * uvScale.x, uvOffset.y + shapeUv.y * uvScale.y};
+  }
+  bool KeepsShapeUv() const { return uvOffset == Vector2() && uvScale == Vector2(1, 1); }
 };
 
 // Triangle geometry built from procedural parts. Content authors a composed mesh as
 //   {"type": "Mesh", "parts": [{"shape": "Box", "size": [1, 2, 1]},
-//                               {"shape": "Sphere", "size": [1, 1, 1], "position": [0, 1.5, 0]}]}
+//                               {"shape": "Sphere", "size": [1, 1, 1], "position": [0, 1.5, 0],
+//                                "uvOffset": [0.25, 0.5], "uvScale": [0, 0]}]}
 // and a renderer may also name a single shape inline (MeshFilter). The triangles are built on first use.
 // Faces wind clockwise seen from outside (the engine's space is left-handed).
 class Mesh : public Asset {

@@ -21,6 +21,7 @@ engine::Registrar reg([] {
   engine::RegisterRecord<Gun>("Gun")
       .Field("gunName", &Gun::gunName)
       .Field("gunType", &Gun::gunType)
+      .Field("displayName", &Gun::displayName)
       .Field("mesh", &Gun::mesh)
       .Field("gunColorMaterial", &Gun::gunColorMaterial)
       .Field("icon", &Gun::icon)

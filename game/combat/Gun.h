@@ -13,6 +13,7 @@
 struct Gun {
   GunName gunName = GunName::PISTON1;
   GunType gunType = GunType::PISTON;
+  std::string displayName;  // what the weapon shop calls it on its card, at most kMaxDisplayName bytes
   std::shared_ptr<engine::Mesh> mesh;                   // the model shown in the player's hands
   std::shared_ptr<engine::Material> gunColorMaterial;   // its material
   std::string icon;                                     // sprite path: colour icon for the menus
@@ -22,4 +23,7 @@ struct Gun {
   engine::Gradient colorTrail;
   // Level at which the gun unlocks, -1 while unset; the weapon shop fills it from its unlock table.
   int levelUnlock = -1;
+
+  // The longest name a shop card holds on one line at 720 pixels wide.
+  static constexpr size_t kMaxDisplayName = 16;
 };

@@ -52,6 +52,10 @@ void GunData::Check() const {
     seenAt[static_cast<size_t>(n)] = static_cast<int>(i);
     if (gun.gunType != FamilyOf(gun.gunName))
       fail(i, "gunType", "a family that fits " + ToString(gun.gunName));
+    if (gun.displayName.empty() || gun.displayName.size() > Gun::kMaxDisplayName)
+      fail(i, "displayName",
+           "the name the shop shows for " + ToString(gun.gunName) + ", 1 to " +
+               std::to_string(Gun::kMaxDisplayName) + " characters (bytes of UTF-8)");
     if (!gun.mesh) fail(i, "mesh", "the gun's model (a Mesh resource)");
     if (!gun.gunColorMaterial) fail(i, "gunColorMaterial", "the gun's material");
   }

@@ -16,7 +16,8 @@ class GunData : public engine::Asset {
   int IndexOf(GunName name) const;
 
   // Throws ContentError (file, pointer, what) for a catalogue the game cannot play with: a gun name
-  // missing, listed twice or `none`, a gun without a model or material, or a family that does not fit
-  // the name (PISTON* single shot, SHOTGUN* spread, SMG* automatic, LAUNCHER* grenade).
+  // missing, listed twice or `none`, a gun without a model or material, a family that does not fit
+  // the name (PISTON* single shot, SHOTGUN* spread, SMG* automatic, LAUNCHER* grenade), or a display
+  // name that is empty or longer than a shop card holds.
   void Check() const;
 };

@@ -22,6 +22,7 @@ engine::Registrar reg([] {
       .Required("_skinIconImage", &NewWeaponButton::_skinIconImage)
       .Required("_button", &NewWeaponButton::_button)
       .Required("unlockTxt", &NewWeaponButton::unlockTxt)
+      .Required("nameTxt", &NewWeaponButton::nameTxt)
       .Required("_foreverGun", &NewWeaponButton::_foreverGun)
       .Required("_turnRemainingImage", &NewWeaponButton::_turnRemainingImage);
   engine::RegisterUIAction("NewWeaponButton.OnclickAdsButton", &NewWeaponButton::OnclickAdsButton);
@@ -51,6 +52,7 @@ void NewWeaponButton::Init(int id, NewWeaponShopManager* manager, const Gun& gun
   _manager = manager;
   currentGun = gun;
   _skinIconImage->sprite = gun.icon;
+  nameTxt->text = gun.displayName;
   gunReward = reward;
   _button->onClick.RemoveAllListeners();
   _button->onClick.AddListener(this, [this] { WeaponButtonOnClick(); });

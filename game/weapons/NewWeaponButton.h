@@ -27,6 +27,7 @@ class NewWeaponButton : public engine::Behaviour {
   engine::Ref<engine::Image> _skinIconImage;
   engine::Ref<engine::Button> _button;
   engine::Ref<engine::Text> unlockTxt;  // "Unlock after Level {0}", shown only while locked
+  engine::Ref<engine::Text> nameTxt;    // the gun's display name, shown in every state
   bool isUnlockAds = false;
   engine::Ref<engine::GameObject> _foreverGun;  // badge
   engine::Ref<engine::Image> _turnRemainingImage;  // remaining turns, with a text child

@@ -26,10 +26,12 @@ struct Tool {
 };
 
 const Tool kTools[] = {{"drumlin-levelgen", false}, {"drumlin-enemygen", false}, {"drumlin-bossgen", false},
-                       {"drumlin-icongen", true},   {"drumlin-uigen", false},    {"drumlin-sfxgen", false}};
+                       {"drumlin-icongen", true},   {"drumlin-uigen", false},    {"drumlin-sfxgen", false},
+                       {"drumlin-gungen", false}};
 
 // Folders that only the tools write: a file there that no tool writes any more is stale.
-const char* const kGeneratedFolders[] = {"Bosses", "Enemies", "Maps", "Materials/Enemy", "Sounds", "Textures"};
+const char* const kGeneratedFolders[] = {"Bosses",        "Enemies",      "Maps",   "Materials/Enemy",
+                                         "Materials/Guns", "Meshes/Guns", "Sounds", "Textures"};
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -161,6 +163,12 @@ TEST_F(ContentTools, IcongenNamesTheFileItCannotUse) {
         {"Meshes/G.json", R"({"parts": [{"shape": "Box"}]})"},
         {"Materials/G.json", R"({"colors": {"_BaseColor": ["red", 0, 0, 1]}})"}},
        {"Materials/G.json", "number"}},
+      {"a palette that is not an image",
+       {{"Guns/GunData.json", catalogue},
+        {"Meshes/G.json", R"({"parts": [{"shape": "Box", "uvOffset": [0.5, 0.5], "uvScale": [0, 0]}]})"},
+        {"Materials/G.json", R"({"textures": {"_BaseMap": "Textures/P"}})"},
+        {"Textures/P.png", "not a picture"}},
+       {"Textures/P.png", "not a PNG image"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // The one image type of the content tools: straight-alpha colour in floats, top row first as PNG
 // stores it, quantised to 8 bits only when written.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ class Image {
 
 // The PNG file of an image: 8-bit RGBA, each channel clamped to [0, 1] and rounded.
 std::string PngBytes(const Image& image);
+// A PNG file read back (a texture a tool draws from); an Error names the file when it cannot be read
+// or is no PNG image.
+Image ReadPng(const std::filesystem::path& file);
 
 // --- Signed distances, negative inside ---
 

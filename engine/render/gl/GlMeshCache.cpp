@@ -12,7 +12,8 @@ bool SameParts(const std::vector<MeshPart>& a, const std::vector<MeshPart>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].shape != b[i].shape || !(a[i].size == b[i].size) || !(a[i].position == b[i].position) ||
-        !(a[i].rotation == b[i].rotation) || a[i].submesh != b[i].submesh)
+        !(a[i].rotation == b[i].rotation) || a[i].submesh != b[i].submesh ||
+        !(a[i].uvOffset == b[i].uvOffset) || !(a[i].uvScale == b[i].uvScale))
       return false;
   return true;
 }

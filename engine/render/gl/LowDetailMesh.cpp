@@ -145,7 +145,7 @@ LowDetailMesh LowDetailMesh::Build(const std::vector<MeshPart>& parts, int slice
     for (size_t i = 0; i < b.v.size(); ++i) {
       out.vertices.push_back(part.position + part.rotation * b.v[i]);
       out.normals.push_back(part.rotation * b.n[i]);
-      out.uv.push_back(b.uv[i]);
+      out.uv.push_back(part.TextureCoord(b.uv[i]));
     }
     const size_t sub = static_cast<size_t>(std::max(part.submesh, 0));
     if (out.submeshes.size() <= sub) out.submeshes.resize(sub + 1);

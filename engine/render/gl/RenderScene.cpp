@@ -33,7 +33,9 @@ void AddRenderer(Renderer& renderer, std::shared_ptr<Mesh> mesh, std::vector<Mes
 void ShareUnitShape(std::shared_ptr<Mesh>& mesh, Matrix4x4& model) {
   if (!mesh || mesh->parts.size() != 1) return;
   const MeshPart& part = mesh->parts[0];
-  if (part.submesh != 0 || !(part.position == Vector3::Zero()) || !(part.rotation == Quaternion::Identity())) return;
+  if (part.submesh != 0 || !(part.position == Vector3::Zero()) || !(part.rotation == Quaternion::Identity()) ||
+      !part.KeepsShapeUv())
+    return;
   // The sizes a shape's builder reads; a cylinder is round (its x is the diameter), a quad is flat.
   Vector3 scale = part.size;
   switch (part.shape) {

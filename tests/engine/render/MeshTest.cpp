@@ -80,6 +80,36 @@ TEST(MeshTest, ComposedMeshPlacesPartsAndSplitsSubmeshes) {
   EXPECT_NEAR(m.boundsMax().y, 3.5f, 1e-4f);
 }
 
+// A part's texture coordinates land in its own rectangle of the texture; a zero-sized one pins the
+// whole part to one texel (a palette colour), and the other parts keep theirs.
+TEST(MeshTest, APartsTextureCoordinatesMoveIntoItsRectangle) {
+  MeshPart plain{MeshShape::Box, {1, 1, 1}, {}, Quaternion::Identity(), 0};
+  MeshPart boxed = plain;
+  boxed.uvOffset = {0.5f, 0.25f};
+  boxed.uvScale = {0.5f, 0.25f};
+  MeshPart pinned{MeshShape::Sphere, {1, 1, 1}, {0, 2, 0}, Quaternion::Identity(), 0};
+  pinned.uvOffset = {0.625f, 0.875f};
+  pinned.uvScale = {0, 0};
+  const Mesh m({plain, boxed, pinned});
+  const size_t box = Mesh::Procedural(MeshShape::Box, {1, 1, 1})->uv().size();
+  ASSERT_EQ(m.uv().size(), m.vertices().size());
+  Vector2 lo{1, 1}, hi{0, 0};
+  for (size_t i = 0; i < m.uv().size(); ++i) {
+    const Vector2 uv = m.uv()[i];
+    if (i < box) {
+      EXPECT_TRUE(uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1) << i;
+    } else if (i < 2 * box) {
+      lo = {std::min(lo.x, uv.x), std::min(lo.y, uv.y)};
+      hi = {std::max(hi.x, uv.x), std::max(hi.y, uv.y)};
+    } else {
+      ASSERT_EQ(uv, pinned.uvOffset) << i;
+    }
+  }
+  EXPECT_EQ(lo, Vector2(0.5f, 0.25f));
+  EXPECT_EQ(hi, Vector2(1, 0.5f));
+  EXPECT_EQ(m.uv()[0], Mesh::Procedural(MeshShape::Box, {1, 1, 1})->uv()[0]);
+}
+
 TEST(MeshTest, ProceduralMeshesAreSharedPerShapeAndSize) {
   EXPECT_EQ(Mesh::Procedural(MeshShape::Box, {1, 1, 1}), Mesh::Procedural(MeshShape::Box, {1, 1, 1}));
   EXPECT_NE(Mesh::Procedural(MeshShape::Box, {1, 1, 1}), Mesh::Procedural(MeshShape::Box, {1, 2, 1}));

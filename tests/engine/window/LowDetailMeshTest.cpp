@@ -2,6 +2,7 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/gl/LowDetailMesh.h"
+#include "engine/render/gl/RenderScene.h"
 
 using namespace engine;
 
@@ -70,6 +71,27 @@ TEST(LowDetailMeshTest, CoarseCopyKeepsShapeSubmeshesAndWindingWithFewerTriangle
       EXPECT_EQ(low.normals.size(), low.vertices.size());
     }
   }
+}
+
+// A part pinned to one texel of its material's texture (a palette colour) keeps it in the coarse copy,
+// and is not swapped for the shared unit shape, whose coordinates span the whole texture.
+TEST(LowDetailMeshTest, APartPinnedToATexelStaysOnItInEveryCopy) {
+  MeshPart pinned{MeshShape::Cylinder, {0.3f, 2, 0.3f}, {}, Quaternion::Identity(), 0};
+  pinned.uvOffset = {0.375f, 0.125f};
+  pinned.uvScale = {0, 0};
+  const LowDetailMesh low = LowDetailMesh::Build({pinned}, LowDetailMesh::kSmallSlices);
+  ASSERT_FALSE(low.uv.empty());
+  for (const Vector2& uv : low.uv) ASSERT_EQ(uv, pinned.uvOffset);
+
+  auto mesh = std::make_shared<Mesh>(std::vector<MeshPart>{pinned});
+  const auto own = mesh;
+  Matrix4x4 model;
+  ShareUnitShape(mesh, model);
+  EXPECT_EQ(mesh, own);
+  mesh->parts[0].uvScale = {1, 1};
+  mesh->parts[0].uvOffset = {};
+  ShareUnitShape(mesh, model);
+  EXPECT_NE(mesh, own) << "a plain cylinder shares the unit one";
 }
 
 TEST(LowDetailMeshTest, SmallOnScreenPicksTheCoarseDetailOnly) {

@@ -45,6 +45,7 @@ TEST_F(GunCatalogueTest, HoldsEveryGunOnceInTheFamilyItsNameSays) {
       EXPECT_TRUE(g.gunColorMaterial);
       EXPECT_TRUE(g.colorBullet);
       EXPECT_FALSE(g.colorTrail.keys.empty());
+      EXPECT_FALSE(g.displayName.empty());
     }
     EXPECT_EQ(found, 1);
   }
@@ -66,6 +67,9 @@ TEST_F(GunCatalogueTest, TheCheckNamesTheBrokenEntry) {
       {"wrong family", [](GunData& d) { d.guns[5].gunType = GunType::SHOTGUN; }, "/guns/5/gunType", "SMG1"},
       {"no model", [](GunData& d) { d.guns[4].mesh = nullptr; }, "/guns/4/mesh", "model"},
       {"no material", [](GunData& d) { d.guns[0].gunColorMaterial = nullptr; }, "/guns/0/gunColorMaterial", "material"},
+      {"no shop name", [](GunData& d) { d.guns[6].displayName.clear(); }, "/guns/6/displayName", "SMG2, 1 to 16"},
+      {"a shop name too long for a card", [](GunData& d) { d.guns[1].displayName = "Seventeen letters"; },
+       "/guns/1/displayName", "PISTON2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -293,10 +293,13 @@ TEST_F(AutoPlayerTest, AimPointSendsTheBulletThroughTheTarget) {
 }
 
 // Without the gun's turn the muzzle would be taken where it stands: the computed point differs, by
-// more than a balloon's width at these distances, from the point for a muzzle that stays put.
+// more than a balloon's width at these distances, from the point for a muzzle that stays put. The
+// game's gun turns in the hand, its muzzle close to the pivot; here the muzzle stands a long arm ahead
+// of it, where the turn moves it most.
 TEST_F(AutoPlayerTest, AimPointAllowsForTheMuzzleMovingAsTheGunTurns) {
   Load();
   Frames(2);
+  manager->muzzleTransform->SetLocalPosition({0, -0.11f, 1.13f});
   const Camera* camera = manager->mainCamera.Get();
   const Vector3 target = camera->ViewportToWorldPoint({0.15f, 0.8f, 8.0f});
   const std::optional<Vector2> turned = AutoPlayer::AimPoint(*manager, target);

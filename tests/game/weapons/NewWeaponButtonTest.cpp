@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,27 @@ TEST_F(NewWeaponButtonTest, EachStateShowsItsLayersAndALitOrDarkLook) {
   NewWeaponButton* b = Card(GunName::SMG1);
   b->UpdateButtonState(static_cast<WeaponButtonState>(7));
   EXPECT_EQ(b->buttonState(), WeaponButtonState::Lock);
+}
+
+// Every card names its gun, whatever it shows: lit, dark or locked.
+TEST_F(NewWeaponButtonTest, EveryCardShowsItsGunsNameInEveryState) {
+  Build();
+  std::set<std::string> names;
+  for (int i = 0; i < shop->gunCount(); ++i) {
+    NewWeaponButton* b = shop->Button(i);
+    const Gun& gun = shop->_gunData->guns[static_cast<size_t>(i)];
+    SCOPED_TRACE(ToString(gun.gunName));
+    ASSERT_TRUE(b->nameTxt);
+    EXPECT_EQ(b->nameTxt->text, gun.displayName);
+    names.insert(b->nameTxt->text);
+    for (WeaponButtonState state : {WeaponButtonState::Lock, WeaponButtonState::Selected, WeaponButtonState::NotSelected}) {
+      b->UpdateButtonState(state);
+      // Shown with its card (the shop itself is closed here).
+      for (Transform* t = b->nameTxt->transform(); t && t != b->transform(); t = t->parent())
+        EXPECT_TRUE(t->gameObject()->activeSelf()) << t->gameObject()->name() << " in state " << static_cast<int>(state);
+    }
+  }
+  EXPECT_EQ(names.size(), static_cast<size_t>(shop->gunCount())) << "each gun has a name of its own";
 }
 
 TEST_F(NewWeaponButtonTest, OpenCardsRedrawOnAGunChoiceClosedOnesWait) {
