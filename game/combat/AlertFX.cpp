@@ -35,7 +35,7 @@ void AlertFX::Update() {
 void AlertFX::StartAlert() {
   engine::Image* icon = IconButton.Get();
   if (!icon) return;
-  if (!_iconScale.IsActive()) {
+  if (!_iconScale.isActive()) {
     engine::Transform* t = icon->transform();
     _iconScale = engine::Sequence::Create()
                      .Append(engine::Tween::Scale(t, targetScale, kPulseHalf))

@@ -104,7 +104,7 @@ float GroundDistance(Vector3 a, Vector3 b) {
 
 const engine::Camera* CameraOf(const Manager& manager) {
   if (const engine::Camera* camera = manager.mainCamera.Get()) return camera;
-  return engine::Camera::main();
+  return engine::Camera::Main();
 }
 
 // Bullet speed per unit of the aim point's distance from the world origin (the kick is the aim
@@ -378,7 +378,7 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   };
   for (const auto& enemy : _enemies) {
     Enemy* e = enemy.Get();
-    if (!e || !e->isActiveAndEnabled() || e->IsDestroyRequested() || !e->_bodySpine) continue;
+    if (!e || !e->isActiveAndEnabled() || e->isDestroyRequested() || !e->_bodySpine) continue;
     const Role role = RoleOf(e);
     const Vector3 spine = e->_bodySpine->transform()->position();
     const float toBox = GroundDistance(spine, box);

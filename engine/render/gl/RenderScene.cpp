@@ -84,9 +84,9 @@ void RenderScene::Gather() {
   });
   for (size_t i = 0; i < found.size() && i < kMaxLights; ++i) lights.push_back(found[i].second);
 
-  for (TrailRenderer* t : TrailRenderer::Active())
+  for (TrailRenderer* t : TrailRenderer::active())
     if (t->isVisible()) trails.push_back(t);
-  for (ParticleSystem* p : ParticleSystem::Active())
+  for (ParticleSystem* p : ParticleSystem::active())
     if (p->particleCount() > 0) particleSystems.push_back(p);
 }
 

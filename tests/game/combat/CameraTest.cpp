@@ -50,7 +50,7 @@ class CameraTest : public testing_support::EngineTest {
 
 TEST_F(CameraTest, TheRigStandsAtTheOriginWithTheMainCameraLookingDownMinusZ) {
   Frames(1);
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::Main();
   ASSERT_TRUE(cam);
   EXPECT_EQ(cam->transform()->parent(), rig->transform());
   EXPECT_EQ(rig->name(), "CameraManager");
