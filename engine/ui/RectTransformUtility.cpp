@@ -168,7 +168,7 @@ bool StartsLayer(const Canvas* c) {
 void RectTransformUtility::ForEachInDrawOrder(VisitFn visit) {
   const ScratchList<Canvas*> lease(gRootLists, gRootDepth);
   std::vector<Canvas*>& layers = *lease;
-  for (Scene* s : SceneManager::LoadedScenes())
+  for (Scene* s : SceneManager::loadedScenes())
     for (Transform* root : s->roots()) root->gameObject()->CollectInChildren(layers, false);
   std::erase_if(layers, [](const Canvas* c) { return !StartsLayer(c); });
   // Stable by sorting order (an insertion sort: a handful of canvases, and no buffer to allocate).

@@ -55,7 +55,7 @@ constexpr int64_t kRescanFrames = 10;
 template <class T>
 void CollectAll(std::vector<T*>& out) {
   out.clear();
-  for (engine::Scene* s : engine::SceneManager::LoadedScenes())
+  for (engine::Scene* s : engine::SceneManager::loadedScenes())
     for (engine::Transform* root : s->roots()) root->gameObject()->CollectInChildren(out, false);
 }
 

@@ -28,7 +28,7 @@ void CallHooks(GameObject* go, std::vector<Ref<Behaviour>>& scratch, Call&& call
   targets.swap(scratch);
   targets.clear();
   for (auto& c : go->components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->HookMask() & Bit)) targets.emplace_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->hookMask() & Bit)) targets.emplace_back(b);
   for (auto& r : targets) {
     Behaviour* b = r.Get();
     if (!b || !b->isActiveAndEnabled() || b->isDestroyRequested() || b->gameObject()->isDestroyRequested()) continue;

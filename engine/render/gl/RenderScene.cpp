@@ -75,7 +75,7 @@ void RenderScene::Gather() {
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<std::pair<float, LightSample>> found;
-  for (Scene* scene : SceneManager::LoadedScenes())
+  for (Scene* scene : SceneManager::loadedScenes())
     for (Transform* root : scene->roots()) Visit(root->gameObject(), found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     const bool da = a.second.type == LightType::Directional, db = b.second.type == LightType::Directional;
