@@ -44,7 +44,7 @@ class BenchStore {
 };
 
 void ReportUpkeep(benchmark::State& state, const KeyValueStore& store, double slowestNs) {
-  const auto upkeep = store.UpkeepDone();
+  const auto upkeep = store.upkeepDone();
   state.counters["slowest_write_us"] = benchmark::Counter(slowestNs / 1000.0);
   state.counters["checkpoint_rounds"] = benchmark::Counter(upkeep.checkpoints);
   state.counters["log_restarts"] = benchmark::Counter(upkeep.logRestarts);
@@ -53,7 +53,7 @@ void ReportUpkeep(benchmark::State& state, const KeyValueStore& store, double sl
 template <class Write>
 void TimedWrites(benchmark::State& state, Write write) {
   BenchStore bench;
-  if (!bench.store.IsPersistent()) {
+  if (!bench.store.isPersistent()) {
     state.SkipWithError("the store could not be opened");
     return;
   }

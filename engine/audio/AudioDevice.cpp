@@ -27,7 +27,7 @@ void AudioDevice::SetCurrent(AudioDevice* device) {
   ++gGeneration;
 }
 
-uint64_t AudioDevice::Generation() { return gGeneration; }
+uint64_t AudioDevice::generation() { return gGeneration; }
 
 NullAudioDevice::NullAudioDevice(size_t keepRecords) : _keep(keepRecords) {
   if (_keep == 0) return;
@@ -118,7 +118,7 @@ int NullAudioDevice::PlayCount(const std::string& clip) const {
   return static_cast<int>(std::count_if(_plays.begin(), _plays.end(), [&](const PlayRecord& r) { return r.clip == clip; }));
 }
 
-int NullAudioDevice::PlayingCount() const {
+int NullAudioDevice::playingCount() const {
   return static_cast<int>(
       std::count_if(_voices.begin(), _voices.end(), [&](const auto& entry) { return Sounding(entry.second); }));
 }

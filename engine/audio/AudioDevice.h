@@ -33,7 +33,7 @@ class AudioDevice {
   // installed. Voices started on the previous device are forgotten, not stopped through it.
   static void SetCurrent(AudioDevice* device);
   // Changes whenever the current device does, so sources can tell their voice belongs to an old one.
-  static uint64_t Generation();
+  static uint64_t generation();
 };
 
 // The headless device: nothing is heard, every request is recorded for tests and tools, and voices
@@ -72,7 +72,7 @@ class NullAudioDevice : public AudioDevice {
   // Plays recorded for a clip path.
   int PlayCount(const std::string& clip) const;
   // Voices sounding now.
-  int PlayingCount() const;
+  int playingCount() const;
   float VolumeOf(int voice) const;
   float PitchOf(int voice) const;
   // Forgets records and voices.

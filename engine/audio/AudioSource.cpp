@@ -21,14 +21,14 @@ Registrar reg([] {
 }  // namespace
 
 AudioSource::~AudioSource() {
-  if (OnCurrentDevice()) AudioDevice::Current().Release(GetInstanceID());
+  if (onCurrentDevice()) AudioDevice::Current().Release(GetInstanceID());
 }
 
-bool AudioSource::OnCurrentDevice() const {
-  return _deviceGeneration != 0 && _deviceGeneration == AudioDevice::Generation();
+bool AudioSource::onCurrentDevice() const {
+  return _deviceGeneration != 0 && _deviceGeneration == AudioDevice::generation();
 }
 
-float AudioSource::EffectiveVolume() const { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
+float AudioSource::effectiveVolume() const { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
 void AudioSource::Play() {
   if (!clip) return;
@@ -36,29 +36,29 @@ void AudioSource::Play() {
     Log::WarningF("Can not play a disabled audio source ({})", name());
     return;
   }
-  AudioDevice::Current().Play(GetInstanceID(), clip, EffectiveVolume(), std::max(pitch, kMinPitch), loop);
-  _deviceGeneration = AudioDevice::Generation();
+  AudioDevice::Current().Play(GetInstanceID(), clip, effectiveVolume(), std::max(pitch, kMinPitch), loop);
+  _deviceGeneration = AudioDevice::generation();
 }
 
 void AudioSource::Stop() {
-  if (OnCurrentDevice()) AudioDevice::Current().Stop(GetInstanceID());
+  if (onCurrentDevice()) AudioDevice::Current().Stop(GetInstanceID());
 }
 
-bool AudioSource::isPlaying() const { return OnCurrentDevice() && AudioDevice::Current().IsPlaying(GetInstanceID()); }
+bool AudioSource::isPlaying() const { return onCurrentDevice() && AudioDevice::Current().IsPlaying(GetInstanceID()); }
 
 void AudioSource::SetVolume(float value) {
   volume = value;
-  if (OnCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), EffectiveVolume());
+  if (onCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), effectiveVolume());
 }
 
 void AudioSource::SetPitch(float value) {
   pitch = value;
-  if (OnCurrentDevice()) AudioDevice::Current().SetPitch(GetInstanceID(), std::max(pitch, kMinPitch));
+  if (onCurrentDevice()) AudioDevice::Current().SetPitch(GetInstanceID(), std::max(pitch, kMinPitch));
 }
 
 void AudioSource::SetMute(bool value) {
   mute = value;
-  if (OnCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), EffectiveVolume());
+  if (onCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), effectiveVolume());
 }
 
 void AudioSource::OnEnable() {

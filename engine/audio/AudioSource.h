@@ -38,8 +38,8 @@ class AudioSource : public Behaviour {
   void OnDisable() override;
 
  private:
-  float EffectiveVolume() const;
-  bool OnCurrentDevice() const;
+  float effectiveVolume() const;
+  bool onCurrentDevice() const;
 
   uint64_t _deviceGeneration = 0;  // device the voice was last started on; 0 = never
 };

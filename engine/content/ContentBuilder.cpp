@@ -301,7 +301,7 @@ void ContentBuilder::Discard() {
     if (!go) continue;
     // Inside an open creation batch the batch still lists these components, so they must outlive it:
     // they stay inactive (no hook runs) until the next destroy flush.
-    if (world.InBatch())
+    if (world.inBatch())
       Object::Destroy(go);
     else
       world.DestroyNow(go);

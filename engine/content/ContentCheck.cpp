@@ -155,7 +155,7 @@ std::vector<std::string> CheckContentFiles() {
   CheckScenes(errors, holder->transform());
   CheckResources(errors, holder->transform());
   if (alive) {
-    if (World::Get().InBatch())
+    if (World::Get().inBatch())
       Object::Destroy(holder);
     else
       World::Get().DestroyNow(holder);

@@ -55,7 +55,7 @@ class Behaviour : public Component {
   void StopCoroutine(RoutineHandle handle);
   void StopAllCoroutines();
 
-  uint32_t HookMask() const { return _hooks; }
+  uint32_t hookMask() const { return _hooks; }
 
  protected:
   Behaviour() = default;

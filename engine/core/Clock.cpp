@@ -59,7 +59,7 @@ void Clock::UseVirtual(int64_t startWallMicros, Zone zone) {
 }
 
 void Clock::UseReal() { gVirtual = false; }
-bool Clock::IsVirtual() { return gVirtual; }
+bool Clock::isVirtual() { return gVirtual; }
 
 void Clock::AdvanceVirtual(double seconds) {
   const auto us = static_cast<int64_t>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5));

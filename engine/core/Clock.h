@@ -22,7 +22,7 @@ class Clock {
   // Switches all clocks to virtual time, starting at the given wall time.
   static void UseVirtual(int64_t startWallMicros, Zone zone = Zone::Device);
   static void UseReal();
-  static bool IsVirtual();
+  static bool isVirtual();
   // Moves the virtual clocks on by elapsed seconds (the headless frame driver calls this).
   static void AdvanceVirtual(double seconds);
   // Simulates the user changing the device clock: moves the wall clock only.

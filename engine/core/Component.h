@@ -25,7 +25,7 @@ class Component : public Object {
   template <class T> T* GetComponentInParent() const;
 
   // Name of the registered type ("" for types not registered for content).
-  const char* TypeName() const { return _typeName; }
+  const char* typeName() const { return _typeName; }
 
  protected:
   Component() = default;

@@ -67,7 +67,7 @@ void Engine::Init(const EngineConfig& config) {
 
 void Engine::RegisterSystemFactory(int order, SystemFactory factory) { Factories().push_back({order, factory}); }
 
-const std::vector<std::unique_ptr<FrameSystem>>& Engine::OwnedSystems() { return Owned(); }
+const std::vector<std::unique_ptr<FrameSystem>>& Engine::ownedSystems() { return Owned(); }
 
 void Engine::Shutdown() {
   SceneManager::UnloadAll();

@@ -62,11 +62,11 @@ class Engine {
   // The live subsystem of type T created from a factory, or nullptr.
   template <class T>
   static T* GetSystem() {
-    for (auto& s : OwnedSystems())
+    for (auto& s : ownedSystems())
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
-  static const std::vector<std::unique_ptr<FrameSystem>>& OwnedSystems();
+  static const std::vector<std::unique_ptr<FrameSystem>>& ownedSystems();
 
   // One frame whose unscaled duration is `unscaledDelta` seconds, in the engine's frame order. A window
   // paces its real-time frames itself (the game's frame pacer) and calls this once per frame.

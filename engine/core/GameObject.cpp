@@ -84,7 +84,7 @@ GameObject* GameObject::Find(const std::string& name) {
       return nullptr;
     }
   } walker{name};
-  for (Scene* s : SceneManager::LoadedScenes())
+  for (Scene* s : SceneManager::loadedScenes())
     for (Transform* root : s->roots())
       if (GameObject* f = walker.Visit(root)) return f;
   return nullptr;

@@ -128,7 +128,7 @@ T* Component::GetComponentInParent() const { return _gameObject->GetComponentInP
 namespace engine {
 template <class T>
 T* GameObject::FindObjectOfType(bool includeInactive) {
-  for (Scene* s : SceneManager::LoadedScenes())
+  for (Scene* s : SceneManager::loadedScenes())
     for (Transform* root : s->roots())
       if (T* t = root->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
   return nullptr;
@@ -136,7 +136,7 @@ T* GameObject::FindObjectOfType(bool includeInactive) {
 template <class T>
 std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
   std::vector<T*> out;
-  for (Scene* s : SceneManager::LoadedScenes())
+  for (Scene* s : SceneManager::loadedScenes())
     for (Transform* root : s->roots()) root->gameObject()->CollectInChildren(out, includeInactive);
   return out;
 }

@@ -70,7 +70,7 @@ void Log::Write(LogLevel level, std::string_view text) noexcept {
 }
 
 void Log::SetEnabled(bool enabled) { State().enabled = enabled; }
-bool Log::Enabled() noexcept { return State().enabled.load(std::memory_order_relaxed); }
+bool Log::enabled() noexcept { return State().enabled.load(std::memory_order_relaxed); }
 
 std::string Log::Address(std::string_view url) {
   bool cut = false;

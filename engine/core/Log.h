@@ -54,7 +54,7 @@ class Log {
 
   // The global off switch.
   static void SetEnabled(bool enabled);
-  static bool Enabled() noexcept;
+  static bool enabled() noexcept;
 
   // Sinks are identified by the id returned here. The default sink prints warnings and errors to
   // stderr (all levels when verbose).
@@ -67,7 +67,7 @@ class Log {
  private:
   template <class... Args>
   static void WriteF(LogLevel level, fmt::format_string<Args...> pattern, Args&&... args) noexcept {
-    if (!Enabled()) return;
+    if (!enabled()) return;
     try {
       Write(level, fmt::format(pattern, std::forward<Args>(args)...));
     } catch (...) {
@@ -84,7 +84,7 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<LogEntry>& Entries() const { return _entries; }
+  const std::vector<LogEntry>& entries() const { return _entries; }
   bool Contains(std::string_view text) const;  // any line equal to text
   bool ContainsPrefix(std::string_view prefix) const;
   int Count(std::string_view text) const;

@@ -73,7 +73,7 @@ void MainThreadDispatcher::RunPending() {
   }
 }
 
-size_t MainThreadDispatcher::PendingCount() {
+size_t MainThreadDispatcher::pendingCount() {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   return s.queue.size() + s.delayed.size();

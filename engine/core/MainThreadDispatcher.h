@@ -13,7 +13,7 @@ class MainThreadDispatcher {
   static void PostAfter(double seconds, std::function<void()> action);
   // Frame loop: runs what is queued and due. Actions posted while running wait for the next frame.
   static void RunPending();
-  static size_t PendingCount();
+  static size_t pendingCount();
   static void Clear();
 };
 

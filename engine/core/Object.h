@@ -23,13 +23,13 @@ class Object {
   virtual ~Object();
 
   int GetInstanceID() const { return _instanceId; }
-  LifeBlock* Life() const { return _life; }
+  LifeBlock* life() const { return _life; }
 
   // Destroyed at the next flush point (or after `delaySeconds` of game time). Destroying a game
   // object destroys its children; destroying a component removes it from its object.
   static void Destroy(Object* object, float delaySeconds = 0.0f);
   // True once Destroy has been requested (the object still works until the flush).
-  bool IsDestroyRequested() const { return _destroyRequested; }
+  bool isDestroyRequested() const { return _destroyRequested; }
 
  protected:
   Object();
@@ -48,9 +48,9 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* object) { Attach(object ? static_cast<const Object*>(object)->Life() : nullptr); }
+  Ref(T* object) { Attach(object ? static_cast<const Object*>(object)->life() : nullptr); }
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Ref(const Ref<U>& other) { Attach(other.Get() ? other.Block() : nullptr); }
+  Ref(const Ref<U>& other) { Attach(other.Get() ? other.block() : nullptr); }
   Ref(const Ref& other) { Attach(other._life); }
   Ref(Ref&& other) noexcept : _life(other._life) { other._life = nullptr; }
   Ref& operator=(const Ref& other) {
@@ -83,7 +83,7 @@ class Ref {
   T& operator*() const { return *operator->(); }
   bool operator==(const Ref& o) const { return Get() == o.Get(); }
   bool operator==(const T* p) const { return Get() == p; }
-  LifeBlock* Block() const { return _life; }
+  LifeBlock* block() const { return _life; }
 
  private:
   static const char* typeid_name() { return "object"; }

@@ -36,7 +36,7 @@ class Random {
   static void InitState(uint64_t seed) { Source().Seed(seed); }
   static int Range(int minInclusive, int maxExclusive) { return Source().Range(minInclusive, maxExclusive); }
   static float Range(float min, float max) { return Source().Range(min, max); }
-  static float value() { return Source().Value(); }
+  static float Value() { return Source().Value(); }
   static std::array<uint8_t, 16> Guid() { return Source().Guid(); }
   // A seed for generators that code seeds "from the clock": drawn from the shared source, so seeded runs
   // stay reproducible.

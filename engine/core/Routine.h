@@ -16,12 +16,12 @@ enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, EndOf
 struct RoutineHandle {
   uint32_t slot = UINT32_MAX;
   uint32_t generation = 0;
-  bool IsValid() const { return slot != UINT32_MAX; }
-  bool IsRunning() const;
+  bool isValid() const { return slot != UINT32_MAX; }
+  bool isRunning() const;
   bool operator==(const RoutineHandle&) const = default;
 
   // co_await on a handle waits until that routine ends.
-  bool await_ready() const noexcept { return !IsRunning(); }
+  bool await_ready() const noexcept { return !isRunning(); }
   void await_suspend(std::coroutine_handle<> h) const noexcept;
   void await_resume() const noexcept {}
 };

@@ -16,7 +16,7 @@ RoutineScheduler& RoutineScheduler::Get() {
   return scheduler;
 }
 
-bool RoutineHandle::IsRunning() const { return RoutineScheduler::Get().IsRunning(*this); }
+bool RoutineHandle::isRunning() const { return RoutineScheduler::Get().IsRunning(*this); }
 
 void RoutineHandle::await_suspend(std::coroutine_handle<> h) const noexcept {
   detail::SetWait(h, WaitKind::Routine, 0, nullptr, nullptr, *this);
@@ -44,7 +44,7 @@ void SetWait(std::coroutine_handle<> h, WaitKind kind, double amount, bool (*pre
 }  // namespace detail
 
 RoutineHandle Behaviour::StartCoroutine(Coroutine routine) {
-  if (!gameObject()->activeInHierarchy() || IsDestroyRequested()) {
+  if (!gameObject()->activeInHierarchy() || isDestroyRequested()) {
     Log::WarningF("Routine not started: object \"{}\" is inactive", name());
     return {};
   }

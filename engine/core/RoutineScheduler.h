@@ -24,7 +24,7 @@ class RoutineScheduler {
 
   void SetWait(std::coroutine_handle<> h, WaitKind kind, double amount, bool (*pred)(void*), void* ctx,
                RoutineHandle target);
-  size_t ActiveCount() const { return _active; }
+  size_t activeCount() const { return _active; }
   void Reset();
 
  private:

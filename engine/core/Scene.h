@@ -94,7 +94,7 @@ class SceneManager {
   // An empty scene that becomes the active one (tests and tools build into it).
   static Scene& CreateScene(const std::string& name);
   static Scene* GetActiveScene();
-  static const std::vector<Scene*>& LoadedScenes();
+  static const std::vector<Scene*>& loadedScenes();
   // Reads a scene ahead of time so that a later background load of it is ready at once.
   static void Preload(const std::string& name);
 

@@ -139,7 +139,7 @@ void SceneManager::Preload(const std::string& name) {
 
 Scene& SceneManager::CreateScene(const std::string& name) { return NewScene(name); }
 Scene* SceneManager::GetActiveScene() { return State().active; }
-const std::vector<Scene*>& SceneManager::LoadedScenes() { return State().loaded; }
+const std::vector<Scene*>& SceneManager::loadedScenes() { return State().loaded; }
 void SceneManager::SetDeterministic(bool value) { State().deterministic = value; }
 
 void SceneManager::Update() {

@@ -64,7 +64,7 @@ class Transform : public Component {
   // transform advances. A world placement is as it was at clock value `since` while no transform up
   // its chain changed after it: code that caches world placements checks that instead of recomputing.
   uint64_t changeStamp() const { return _changeStamp; }
-  static uint64_t ChangeClock() { return _changeClock; }
+  static uint64_t changeClock() { return _changeClock; }
   bool UnchangedSince(uint64_t since) const {
     for (const Transform* t = this; t; t = t->_parent)
       if (t->_changeStamp > since) return false;

@@ -35,7 +35,7 @@ void World::AbandonBatch() noexcept {
 }
 
 void World::ComponentAttached(Component* c) {
-  if (InBatch()) {
+  if (inBatch()) {
     _batchCreated.push_back(c);
     return;
   }
@@ -60,8 +60,8 @@ void World::RunCreation(std::vector<Component*>& created) {
   } release{*this, lives};
   lives.reserve(created.size());
   for (Component* c : created) {
-    lives.push_back(c->Life());
-    HoldLife(c->Life());
+    lives.push_back(c->life());
+    HoldLife(c->life());
   }
   for (size_t i = 0; i < created.size(); ++i) {
     if (!lives[i]->object) continue;
@@ -74,7 +74,7 @@ void World::RunCreation(std::vector<Component*>& created) {
     if (!lives[i]->object) continue;
     auto* b = dynamic_cast<Behaviour*>(created[i]);
     if (b && b->_awoken && !b->_enabledState && b->_enabled && b->gameObject()->activeInHierarchy() &&
-        !b->IsDestroyRequested())
+        !b->isDestroyRequested())
       Enable(b);
   }
 }
@@ -99,7 +99,7 @@ void World::HierarchyActivated(GameObject* root) {
     go->_activeInHierarchy = true;
     for (auto& c : go->_components) comps.push_back(c.get());
   }
-  if (InBatch()) {
+  if (inBatch()) {
     _batchCreated.insert(_batchCreated.end(), comps.begin(), comps.end());
     return;
   }
@@ -244,13 +244,13 @@ void World::RequestDestroy(Object* object, float delaySeconds) {
     Log::Error("Destroy: a transform cannot be destroyed; destroy its game object instead");
     return;
   }
-  HoldLife(object->Life());
+  HoldLife(object->life());
   if (delaySeconds > 0) {
-    _delayedDestroy.push_back({object->Life(), Time::time() + delaySeconds});
+    _delayedDestroy.push_back({object->life(), Time::time() + delaySeconds});
     return;
   }
   object->_destroyRequested = true;
-  _pendingDestroy.push_back(object->Life());
+  _pendingDestroy.push_back(object->life());
 }
 
 void World::FlushDestroyed() {

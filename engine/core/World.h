@@ -55,7 +55,7 @@ class World {
   // Closes a batch left without End() (an error on its way out, mostly): its hooks run as EndBatch
   // would, but what they throw is logged and dropped, as nothing may leave a destructor.
   void AbandonBatch() noexcept;
-  bool InBatch() const { return _batchDepth > 0; }
+  bool inBatch() const { return _batchDepth > 0; }
 
   void ComponentAttached(Component* c);
   void HierarchyActivated(GameObject* root);
@@ -75,8 +75,8 @@ class World {
   void BroadcastFocus(bool focused);
   void BroadcastPause(bool paused);
 
-  size_t UpdateListSize() const { return _lists[0].items.size(); }
-  size_t PendingDestroyCount() const { return _pendingDestroy.size() + _delayedDestroy.size(); }
+  size_t updateListSize() const { return _lists[0].items.size(); }
+  size_t pendingDestroyCount() const { return _pendingDestroy.size() + _delayedDestroy.size(); }
   void Reset();
 
  private:

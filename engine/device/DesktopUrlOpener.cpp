@@ -127,7 +127,7 @@ bool DesktopUrlOpener::Open(const std::string& url) {
 
 void DesktopUrlOpener::Poll() { _state->Poll(); }
 
-size_t DesktopUrlOpener::PendingCount() const { return _state->children.size(); }
+size_t DesktopUrlOpener::pendingCount() const { return _state->children.size(); }
 
 void DesktopUrlOpener::Install() {
   auto opener = std::make_shared<DesktopUrlOpener>();

@@ -41,7 +41,7 @@ class DesktopUrlOpener {
   // Collects launchers that have ended and logs those that failed; never waits.
   void Poll();
   // Launchers started and not yet collected.
-  size_t PendingCount() const;
+  size_t pendingCount() const;
 
   // An http or https address with a host, of at most kMaximumLength address characters.
   static bool IsBrowserAddress(std::string_view url);

@@ -15,7 +15,7 @@ StateRegistrar reset(StateScope::Host, "Reachability override", [] { gOverride =
 const bool gDeclared = (Settings::Declare(Reachability::kSetting, Settings::Kind::Boolean), true);
 }  // namespace
 
-bool Reachability::IsInternetReachable() {
+bool Reachability::isInternetReachable() {
   const int forced = gOverride.load(std::memory_order_relaxed);
   if (forced >= 0) return forced == 1;
   return Settings::Get(kSetting, true);

@@ -11,7 +11,7 @@ class Reachability {
  public:
   Reachability() = delete;
 
-  static bool IsInternetReachable();
+  static bool isInternetReachable();
   // Forces the answer (tests, tools); nullopt goes back to the setting.
   static void SetOverride(std::optional<bool> reachable);
 

@@ -214,6 +214,6 @@ void Rigidbody::Sleep() {
   body.setActivationState(ISLAND_SLEEPING);
 }
 
-bool Rigidbody::IsSleeping() const { return _record && _record->body->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::isSleeping() const { return _record && _record->body->getActivationState() == ISLAND_SLEEPING; }
 
 }  // namespace engine

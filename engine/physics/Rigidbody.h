@@ -89,7 +89,7 @@ class Rigidbody : public Behaviour {
 
   void WakeUp();
   void Sleep();
-  bool IsSleeping() const;
+  bool isSleeping() const;
 
   // True while the body takes part in the simulation.
   bool isInWorld() const { return _record != nullptr; }

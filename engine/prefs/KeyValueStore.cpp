@@ -33,7 +33,7 @@ std::string KeyForLog(std::string_view key) { return Log::Excerpt(key, 80); }
 }  // namespace
 
 // Touching the logger first makes it outlive this store at exit, when closing may still log.
-KeyValueStore::KeyValueStore() { Log::Enabled(); }
+KeyValueStore::KeyValueStore() { Log::enabled(); }
 
 KeyValueStore::~KeyValueStore() { CloseFile(); }
 
@@ -103,11 +103,11 @@ bool KeyValueStore::Open(const fs::path& dataDir) {
 
 void KeyValueStore::Close() {
   KeyValueStore& s = Instance();
-  if (s.IsPersistent() && s.UnsavedCount() > 0) {
+  if (s.isPersistent() && s.unsavedCount() > 0) {
     std::string error;
     const bool saved = s._db ? s.SaveWaiting(error) : s.StartWriting(error);
     if (!saved)
-      Log::ErrorF("Key-value store {}: changes to {} keys could not be saved ({})", s._path.string(), s.UnsavedCount(),
+      Log::ErrorF("Key-value store {}: changes to {} keys could not be saved ({})", s._path.string(), s.unsavedCount(),
                   error);
   }
   s.CloseFile();
@@ -427,10 +427,10 @@ void KeyValueStore::Change(std::string_view key, std::optional<Value> value) {
   } else if (auto it = _cache.find(key); it != _cache.end()) {
     _cache.erase(it);
   }
-  if (!IsPersistent()) return;
+  if (!isPersistent()) return;
 
   std::string error;
-  if (IsSaving()) {
+  if (isSaving()) {
     std::lock_guard lock(_writeMutex);
     sqlite3_stmt* st = value ? _upsert : _delete;
     BindText(st, 1, key);
@@ -451,7 +451,7 @@ void KeyValueStore::Change(std::string_view key, std::optional<Value> value) {
     return;
   }
   _unsaved.insert_or_assign(std::string(key), std::move(value));
-  const size_t waiting = UnsavedCount();
+  const size_t waiting = unsavedCount();
   if (!(_db ? SaveWaiting(error) : StartWriting(error))) {
     CannotWrite(error);
     return;
@@ -470,7 +470,7 @@ void KeyValueStore::DeleteKey(std::string_view key) { Change(key, std::nullopt);
 void KeyValueStore::DeleteAll() {
   _cache.clear();
   _reported.clear();
-  if (!IsPersistent()) return;
+  if (!isPersistent()) return;
   _unsaved.clear();
   _unsavedDeleteAll = true;
   std::string error;
@@ -517,6 +517,6 @@ bool KeyValueStore::FirstReportOf(std::string_view key, std::string_view report)
   return true;
 }
 
-KeyValueStore::Upkeep KeyValueStore::UpkeepDone() const { return _keeper ? _keeper->Done() : Upkeep{}; }
+KeyValueStore::Upkeep KeyValueStore::upkeepDone() const { return _keeper ? _keeper->done() : Upkeep{}; }
 
 }  // namespace engine

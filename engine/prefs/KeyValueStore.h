@@ -74,12 +74,12 @@ class KeyValueStore {
   static void Close();
 
   // The store has a file: its values came from it, and writes go to it (once they can).
-  bool IsPersistent() const { return !_path.empty(); }
+  bool isPersistent() const { return !_path.empty(); }
   // Every change so far is on disk.
-  bool IsSaving() const { return _db != nullptr && _unsaved.empty() && !_unsavedDeleteAll; }
+  bool isSaving() const { return _db != nullptr && _unsaved.empty() && !_unsavedDeleteAll; }
   // Changes (writes and deletes by key) that wait to be saved.
-  size_t UnsavedCount() const { return _unsaved.size() + (_unsavedDeleteAll ? 1 : 0); }
-  const std::filesystem::path& FilePath() const { return _path; }
+  size_t unsavedCount() const { return _unsaved.size() + (_unsavedDeleteAll ? 1 : 0); }
+  const std::filesystem::path& filePath() const { return _path; }
 
   // True the first time a reader makes this report on the value of `key` (of the wrong kind, say)
   // since the key was last written or the store opened: a bad value read again and again is
@@ -105,7 +105,7 @@ class KeyValueStore {
     int checkpoints = 0;
     int logRestarts = 0;
   };
-  Upkeep UpkeepDone() const;
+  Upkeep upkeepDone() const;
 
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;

@@ -47,7 +47,7 @@ class StoreKeeper {
   // running into that close would find the file locked.
   void Finish() noexcept;
   void NoteWrite();
-  KeyValueStore::Upkeep Done() const { return {_rounds.load(), _restarts.load()}; }
+  KeyValueStore::Upkeep done() const { return {_rounds.load(), _restarts.load()}; }
 
  private:
   void Run();

@@ -17,7 +17,7 @@ std::vector<Animator*>& ActiveList() {
 constexpr int kMaxTransitionsPerStep = 16;
 }  // namespace
 
-const std::vector<Animator*>& Animator::Active() { return ActiveList(); }
+const std::vector<Animator*>& Animator::active() { return ActiveList(); }
 
 const AnimatorState* Animator::FindState(const std::string& stateName) const {
   for (const AnimatorState& s : states)
@@ -25,19 +25,19 @@ const AnimatorState* Animator::FindState(const std::string& stateName) const {
   return nullptr;
 }
 
-float Animator::Length() const {
+float Animator::length() const {
   const AnimatorState* s = FindState(_state);
   return s ? std::max(s->length, 0.0f) : 1.0f;
 }
 
-bool Animator::Loops() const {
+bool Animator::loops() const {
   const AnimatorState* s = FindState(_state);
   return s ? s->loop : true;
 }
 
 float Animator::normalizedTime() const {
-  const float length = Length();
-  return length > 0 ? _time / length : 1.0f;
+  const float stateLength = length();
+  return stateLength > 0 ? _time / stateLength : 1.0f;
 }
 
 void Animator::Play(const std::string& stateName, float normalizedTime) {
@@ -52,20 +52,20 @@ void Animator::Play(const std::string& stateName, float normalizedTime) {
   if (normalizedTime == kKeepTime) {
     if (!same) _time = 0;
   } else {
-    _time = std::max(normalizedTime, 0.0f) * Length();
+    _time = std::max(normalizedTime, 0.0f) * length();
   }
 }
 
 void Animator::Advance(float deltaTime) {
   if (!_hasState) return;
   _time += deltaTime * speed;
-  for (int i = 0; i < kMaxTransitionsPerStep && !Loops() && _time >= Length(); ++i) {
+  for (int i = 0; i < kMaxTransitionsPerStep && !loops() && _time >= length(); ++i) {
     const AnimatorState* s = FindState(_state);
     if (!s || s->next.empty() || !FindState(s->next)) {
-      _time = Length();
+      _time = length();
       return;
     }
-    const float over = _time - Length();
+    const float over = _time - length();
     _state = s->next;
     _time = over;
   }

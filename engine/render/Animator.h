@@ -48,11 +48,11 @@ class Animator : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
-  static const std::vector<Animator*>& Active();
+  static const std::vector<Animator*>& active();
 
  private:
-  float Length() const;
-  bool Loops() const;
+  float length() const;
+  bool loops() const;
 
   std::string _state;
   float _time = 0;

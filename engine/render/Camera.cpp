@@ -23,7 +23,7 @@ float SafeDepth(float z) {
 
 }  // namespace
 
-Camera* Camera::main() {
+Camera* Camera::Main() {
   for (Camera* c : Enabled())
     if (c->CompareTag("MainCamera")) return c;
   return nullptr;
@@ -39,12 +39,12 @@ int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
 
-float Camera::HalfHeight() const {
+float Camera::halfHeight() const {
   return orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * kDeg2Rad);
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
-  const float hh = HalfHeight();
+  const float hh = halfHeight();
   const float hw = hh * aspect();
   const float nx = viewport.x * 2 - 1, ny = viewport.y * 2 - 1;
   const float scale = orthographic ? 1.0f : viewport.z;
@@ -54,7 +54,7 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
   Vector3 local = transform()->rotation().Inverse() * (world - transform()->position());
-  const float hh = HalfHeight();
+  const float hh = halfHeight();
   const float hw = hh * aspect();
   const float scale = orthographic ? 1.0f : SafeDepth(local.z);
   return {(local.x / (hw * scale) + 1) * 0.5f, (local.y / (hh * scale) + 1) * 0.5f, local.z};
@@ -86,7 +86,7 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 Matrix4x4 Camera::projectionMatrix() const {
   Matrix4x4 p;
   const float n = nearClipPlane, f = farClipPlane;
-  const float hh = HalfHeight();
+  const float hh = halfHeight();
   const float hw = hh * aspect();
   for (float& v : p.m) v = 0;
   if (orthographic) {

@@ -25,7 +25,7 @@ class Camera : public Behaviour {
   float depth = 0.0f;  // cameras draw in ascending depth
 
   // The first enabled camera, in the order they were enabled, on an active object tagged "MainCamera".
-  static Camera* main();
+  static Camera* Main();
   // Every enabled camera on an active object, in the order they were enabled.
   static const std::vector<Camera*>& allCameras();
 
@@ -54,7 +54,7 @@ class Camera : public Behaviour {
 
  private:
   // Half the view's height and width at depth 1 (perspective) or in world units (orthographic).
-  float HalfHeight() const;
+  float halfHeight() const;
 };
 
 }  // namespace engine

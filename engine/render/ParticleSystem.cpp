@@ -35,7 +35,7 @@ void ForEachSystemUnder(const GameObject* go, F& f) {
 // shared random sequence, and a seeded headless run stays reproducible.
 ParticleSystem::ParticleSystem() : _rng(0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(GetInstanceID())) {}
 
-const std::vector<ParticleSystem*>& ParticleSystem::Active() { return ActiveList(); }
+const std::vector<ParticleSystem*>& ParticleSystem::active() { return ActiveList(); }
 
 void ParticleSystem::Awake() {
   // Room for the most particles the authored settings keep alive at once, so playing never

@@ -56,7 +56,7 @@ class ParticleSystem : public Behaviour {
   bool isEmitting() const { return _emitting; }
   bool isStopped() const { return !_playing; }
   // Emitting, or particles still alive.
-  bool IsAlive() const { return _emitting || !_particles.empty(); }
+  bool isAlive() const { return _emitting || !_particles.empty(); }
   // Seconds into the current cycle.
   float time() const { return _time; }
   int particleCount() const { return static_cast<int>(_particles.size()); }
@@ -70,7 +70,7 @@ class ParticleSystem : public Behaviour {
   void OnDisable() override;
 
   // Every particle system on an active object, in the order they became active.
-  static const std::vector<ParticleSystem*>& Active();
+  static const std::vector<ParticleSystem*>& active();
 
  private:
   void PlaySelf();

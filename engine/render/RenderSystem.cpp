@@ -21,10 +21,10 @@ void RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
 void RenderSystem::Render() {
   const float dt = Time::deltaTime();
   // Nothing here calls game code, so the lists cannot change while they are walked.
-  for (Animator* a : Animator::Active()) a->Advance(dt);
-  for (ParticleSystem* p : ParticleSystem::Active()) p->Simulate(dt);
+  for (Animator* a : Animator::active()) a->Advance(dt);
+  for (ParticleSystem* p : ParticleSystem::active()) p->Simulate(dt);
   const double now = Time::time();
-  for (TrailRenderer* t : TrailRenderer::Active()) t->Sample(now);
+  for (TrailRenderer* t : TrailRenderer::active()) t->Sample(now);
   _backend->DrawFrame();
 }
 

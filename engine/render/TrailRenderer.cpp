@@ -13,7 +13,7 @@ std::vector<TrailRenderer*>& ActiveList() {
 }
 }  // namespace
 
-const std::vector<TrailRenderer*>& TrailRenderer::Active() { return ActiveList(); }
+const std::vector<TrailRenderer*>& TrailRenderer::active() { return ActiveList(); }
 
 void TrailRenderer::OnEnable() {
   // The ring's first storage comes with the trail, not with its first sample in some later frame.

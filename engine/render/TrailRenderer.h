@@ -39,7 +39,7 @@ class TrailRenderer : public Renderer {
 
   void OnEnable() override;
   void OnDisable() override;
-  static const std::vector<TrailRenderer*>& Active();
+  static const std::vector<TrailRenderer*>& active();
 
  private:
   struct Point {

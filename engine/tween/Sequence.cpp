@@ -32,9 +32,9 @@ bool Appendable(const TweenData* seq, const char* what) {
 }  // namespace
 
 Sequence Sequence::Append(Tween tween) {
-  TweenData* seq = Data();
+  TweenData* seq = data();
   if (!Appendable(seq, "Append")) return *this;
-  TweenData* child = tween.Data();
+  TweenData* child = tween.data();
   if (!child) {
     Log::Warning("Sequence.Append: the tween is not active");
     return *this;
@@ -50,13 +50,13 @@ Sequence Sequence::Append(Tween tween) {
   item.start = seq->sequenceDuration + child->delay;
   item.slot = child->slot;
   item.serial = child->serial;
-  seq->sequenceDuration = item.start + child->TotalDuration();
+  seq->sequenceDuration = item.start + child->totalDuration();
   seq->items.push_back(std::move(item));
   return *this;
 }
 
 Sequence Sequence::AppendCallback(std::function<void()> callback) {
-  TweenData* seq = Data();
+  TweenData* seq = data();
   if (!Appendable(seq, "AppendCallback")) return *this;
   if (!callback) {
     Log::Warning("Sequence.AppendCallback: empty callback ignored");
@@ -70,13 +70,13 @@ Sequence Sequence::AppendCallback(std::function<void()> callback) {
 }
 
 Sequence Sequence::AppendInterval(float seconds) {
-  TweenData* seq = Data();
+  TweenData* seq = data();
   if (Appendable(seq, "AppendInterval") && seconds > 0) seq->sequenceDuration += seconds;
   return *this;
 }
 
-double Sequence::Duration() const {
-  const TweenData* seq = Data();
+double Sequence::duration() const {
+  const TweenData* seq = data();
   return seq ? seq->sequenceDuration : 0;
 }
 

@@ -32,7 +32,7 @@ class Sequence : public TweenControl<Sequence> {
   Sequence AppendInterval(float seconds);
 
   // The length of one cycle in seconds (infinite when it holds an endless tween).
-  double Duration() const;
+  double duration() const;
 
  private:
   friend class TweenControl<Sequence>;

@@ -20,19 +20,19 @@ constexpr const char* kNested = "Tween: a tween inside a sequence is controlled 
 // ---- shared controls ----
 
 template <class Self>
-TweenData* TweenControl<Self>::Data() const {
+TweenData* TweenControl<Self>::data() const {
   TweenSystem* system = TweenSystem::Instance();
   return system ? system->Find(_slot, _serial) : nullptr;
 }
 
 template <class Self>
-bool TweenControl<Self>::IsActive() const {
-  return Data() != nullptr;
+bool TweenControl<Self>::isActive() const {
+  return data() != nullptr;
 }
 
 template <class Self>
-bool TweenControl<Self>::IsPlaying() const {
-  const TweenData* d = Data();
+bool TweenControl<Self>::isPlaying() const {
+  const TweenData* d = data();
   if (!d) return false;
   if (!d->nested) return d->playing;
   const TweenData* parent = TweenSystem::Instance()->Find(d->parent, d->parentSerial);
@@ -41,7 +41,7 @@ bool TweenControl<Self>::IsPlaying() const {
 
 template <class Self>
 Self TweenControl<Self>::SetDelay(float seconds) {
-  if (TweenData* d = Data()) {
+  if (TweenData* d = data()) {
     if (d->stepped || d->nested) {
       Log::Warning("Tween.SetDelay: the tween has already started or is in a sequence; delay unchanged");
     } else {
@@ -54,7 +54,7 @@ Self TweenControl<Self>::SetDelay(float seconds) {
 
 template <class Self>
 Self TweenControl<Self>::SetLoops(int loops, LoopType type) {
-  if (TweenData* d = Data()) {
+  if (TweenData* d = data()) {
     if (d->nested) {
       Log::Warning("Tween.SetLoops: the tween is in a sequence; loops unchanged");
     } else {
@@ -67,13 +67,13 @@ Self TweenControl<Self>::SetLoops(int loops, LoopType type) {
 
 template <class Self>
 Self TweenControl<Self>::OnComplete(std::function<void()> callback) {
-  if (TweenData* d = Data()) d->onComplete = std::move(callback);
+  if (TweenData* d = data()) d->onComplete = std::move(callback);
   return self();
 }
 
 template <class Self>
 Self TweenControl<Self>::Pause() {
-  if (TweenData* d = Data()) {
+  if (TweenData* d = data()) {
     if (d->nested)
       Log::Warning(kNested);
     else
@@ -84,7 +84,7 @@ Self TweenControl<Self>::Pause() {
 
 template <class Self>
 Self TweenControl<Self>::Play() {
-  if (TweenData* d = Data()) {
+  if (TweenData* d = data()) {
     if (d->nested)
       Log::Warning(kNested);
     else
@@ -95,7 +95,7 @@ Self TweenControl<Self>::Play() {
 
 template <class Self>
 void TweenControl<Self>::Kill(bool complete) {
-  if (TweenData* d = Data()) TweenSystem::Instance()->Kill(*d, complete);
+  if (TweenData* d = data()) TweenSystem::Instance()->Kill(*d, complete);
 }
 
 template class TweenControl<Tween>;
@@ -130,7 +130,7 @@ Tween Tween::LocalMove(Transform* target, Vector3 to, float duration) {
 #define DRUMLIN_AXIS_TWEEN(Name, Kind, Axis)                                  \
   Tween Tween::Name(Transform* target, float to, float duration) {            \
     Tween t = Make(#Name, TweenKind::Kind, target, duration, Vector3{to, 0, 0}); \
-    if (TweenData* d = t.Data()) d->axis = Axis;                              \
+    if (TweenData* d = t.data()) d->axis = Axis;                              \
     return t;                                                                 \
   }
 DRUMLIN_AXIS_TWEEN(MoveX, MoveAxis, 0)
@@ -147,19 +147,19 @@ Tween Tween::Path(Transform* target, std::span<const Vector3> points, float dura
     return {};
   }
   Tween t = Make("Path", TweenKind::Path, target, duration, points.back());
-  if (TweenData* d = t.Data()) d->waypoints.assign(points.begin(), points.end());
+  if (TweenData* d = t.data()) d->waypoints.assign(points.begin(), points.end());
   return t;
 }
 
 Tween Tween::Rotate(Transform* target, Vector3 eulerDegrees, float duration, RotateMode mode) {
   Tween t = Make("Rotate", TweenKind::Rotate, target, duration, eulerDegrees);
-  if (TweenData* d = t.Data()) d->rotateMode = mode;
+  if (TweenData* d = t.data()) d->rotateMode = mode;
   return t;
 }
 
 Tween Tween::LocalRotate(Transform* target, Vector3 eulerDegrees, float duration, RotateMode mode) {
   Tween t = Make("LocalRotate", TweenKind::LocalRotate, target, duration, eulerDegrees);
-  if (TweenData* d = t.Data()) d->rotateMode = mode;
+  if (TweenData* d = t.data()) d->rotateMode = mode;
   return t;
 }
 
@@ -178,7 +178,7 @@ Tween Tween::To(Object* target, std::function<float()> getter, std::function<voi
     return {};
   }
   Tween t = Make("To", TweenKind::Value, target, duration, Vector3{to, 0, 0});
-  if (TweenData* d = t.Data()) {
+  if (TweenData* d = t.data()) {
     d->getter = [g = std::move(getter)] { return Vector3{g(), 0, 0}; };
     d->setter = [s = std::move(setter)](Vector3 v) { s(v.x); };
   }
@@ -192,7 +192,7 @@ Tween Tween::To(Object* target, std::function<Vector2()> getter, std::function<v
     return {};
   }
   Tween t = Make("To", TweenKind::Value, target, duration, Vector3{to.x, to.y, 0});
-  if (TweenData* d = t.Data()) {
+  if (TweenData* d = t.data()) {
     d->getter = [g = std::move(getter)] {
       const Vector2 v = g();
       return Vector3{v.x, v.y, 0};
@@ -209,7 +209,7 @@ Tween Tween::To(Object* target, std::function<Vector3()> getter, std::function<v
     return {};
   }
   Tween t = Make("To", TweenKind::Value, target, duration, to);
-  if (TweenData* d = t.Data()) {
+  if (TweenData* d = t.data()) {
     d->getter = std::move(getter);
     d->setter = std::move(setter);
   }
@@ -227,7 +227,7 @@ bool Tween::IsTweening(const Object* target) {
 }
 
 Tween Tween::SetEase(Ease ease) {
-  if (TweenData* d = Data()) d->ease = ease;
+  if (TweenData* d = data()) d->ease = ease;
   return *this;
 }
 

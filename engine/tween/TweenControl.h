@@ -15,10 +15,10 @@ template <class Self>
 class TweenControl {
  public:
   // Still running or paused (not completed, not killed, target not destroyed).
-  bool IsActive() const;
-  explicit operator bool() const { return IsActive(); }
+  bool isActive() const;
+  explicit operator bool() const { return isActive(); }
   // Active and not paused (a tween waiting out its delay is playing).
-  bool IsPlaying() const;
+  bool isPlaying() const;
 
   // Seconds of game time before the first cycle; only before the tween has started.
   Self SetDelay(float seconds);
@@ -38,7 +38,7 @@ class TweenControl {
  protected:
   TweenControl() = default;
   TweenControl(uint32_t slot, uint64_t serial) : _slot(slot), _serial(serial) {}
-  TweenData* Data() const;
+  TweenData* data() const;
   Self& self() { return static_cast<Self&>(*this); }
 
   uint32_t _slot = 0;

@@ -70,10 +70,10 @@ struct TweenData {
   double sequenceDuration = 0;  // one cycle
 
   // One cycle's length: the tween's duration, or a sequence's span.
-  double CycleDuration() const { return kind == TweenKind::Sequence ? sequenceDuration : duration; }
+  double cycleDuration() const { return kind == TweenKind::Sequence ? sequenceDuration : duration; }
   // Every cycle, delay excluded; kForever for endless loops (a cycle of zero length runs once).
-  double TotalDuration() const {
-    const double cycle = CycleDuration();
+  double totalDuration() const {
+    const double cycle = cycleDuration();
     if (cycle <= 0) return 0;
     return loops < 0 ? kForever : cycle * loops;
   }

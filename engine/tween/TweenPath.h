@@ -17,12 +17,12 @@ class TweenPath {
   void Build(Vector3 start, std::span<const Vector3> points);
   void Clear();
 
-  float Length() const { return _cumulative.empty() ? 0.0f : _cumulative.back(); }
+  float length() const { return _cumulative.empty() ? 0.0f : _cumulative.back(); }
   // The point `distance` along the sampled path (clamped to its ends).
   Vector3 PointAt(float distance) const;
-  Vector3 Start() const { return _samples.empty() ? Vector3{} : _samples.front(); }
-  Vector3 End() const { return _samples.empty() ? Vector3{} : _samples.back(); }
-  const std::vector<Vector3>& Samples() const { return _samples; }
+  Vector3 start() const { return _samples.empty() ? Vector3{} : _samples.front(); }
+  Vector3 end() const { return _samples.empty() ? Vector3{} : _samples.back(); }
+  const std::vector<Vector3>& samples() const { return _samples; }
 
  private:
   std::vector<Vector3> _knots;

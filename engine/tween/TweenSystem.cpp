@@ -172,7 +172,7 @@ void TweenSystem::StepTweener(TweenData& d, double dt) {
     MarkKilled(d);
     return;
   }
-  const double total = d.TotalDuration();
+  const double total = d.totalDuration();
   d.elapsed += dt;
   const bool done = d.elapsed >= total;
   if (done) d.elapsed = total;
@@ -185,7 +185,7 @@ void TweenSystem::StepSequence(TweenData& seq, double dt) {
     seq.started = true;
     seq.atCycleStart = true;
   }
-  const double total = seq.TotalDuration();
+  const double total = seq.totalDuration();
   const double from = seq.elapsed;
   double to = from + dt;
   const bool done = to >= total;
@@ -240,7 +240,7 @@ void TweenSystem::ApplyAt(TweenData& d, double time, double extraCycles) {
     ApplyCycle(d, 0, 1.0f, extraCycles);
     return;
   }
-  if (time >= d.TotalDuration()) {
+  if (time >= d.totalDuration()) {
     ApplyCycle(d, d.loops - 1, 1.0f, extraCycles);
     return;
   }
@@ -290,8 +290,8 @@ void TweenSystem::ApplyCycle(TweenData& d, double cycle, float fraction, double 
     }
     case TweenKind::Scale: tr->SetLocalScale(d.startValue + d.change * kf); break;
     case TweenKind::Path: {
-      Vector3 p = d.path.PointAt(e * d.path.Length());
-      if (whole != 0) p += (d.path.End() - d.path.Start()) * static_cast<float>(whole);
+      Vector3 p = d.path.PointAt(e * d.path.length());
+      if (whole != 0) p += (d.path.end() - d.path.start()) * static_cast<float>(whole);
       tr->SetPosition(p);
       break;
     }
@@ -306,7 +306,7 @@ void TweenSystem::GotoSequence(TweenData& seq, double from, double to) {
     ForwardSequence(seq, from, to, 0);
     return;
   }
-  const double total = seq.TotalDuration();
+  const double total = seq.totalDuration();
   auto cycleOf = [&](double t) { return t >= total ? static_cast<double>(seq.loops - 1) : std::floor(t / length); };
   double cycle = cycleOf(from);
   const double last = cycleOf(to);
@@ -348,7 +348,7 @@ void TweenSystem::ForwardSequence(TweenData& seq, double from, double to, double
       MarkKilled(seq);
       return;
     }
-    const double childTotal = child.TotalDuration();
+    const double childTotal = child.totalDuration();
     const double local = std::min(to - item.start, childTotal);
     double extra = 0;
     if (seq.loopType == LoopType::Incremental)
@@ -399,7 +399,7 @@ void TweenSystem::Complete(TweenData& d) {
     return;
   }
   d.delayLeft = 0;
-  const double total = d.TotalDuration();
+  const double total = d.totalDuration();
   if (d.kind == TweenKind::Sequence) {
     if (!d.started) {
       d.started = true;
@@ -467,7 +467,7 @@ bool TweenSystem::IsTweening(const Object* target) const {
   return false;
 }
 
-int TweenSystem::ActiveCount() const {
+int TweenSystem::activeCount() const {
   int n = 0;
   for (const Entry& e : _active) {
     const TweenData& d = At(e.slot);

@@ -40,11 +40,11 @@ class TweenSystem : public FrameSystem {
   bool IsTweening(const Object* target) const;
 
   // Live top-level tweens and sequences.
-  int ActiveCount() const;
+  int activeCount() const;
   // Records the pool starts with.
   static constexpr uint32_t kInitialSlots = 128;
   // Pooled tween records, in use or free: kInitialSlots, growing only past that many tweens alive at once.
-  size_t PoolSize() const { return _slots.size(); }
+  size_t poolSize() const { return _slots.size(); }
 
  private:
   struct Entry {

@@ -96,7 +96,7 @@ void GridLayoutGroup::LayoutNow() {
   std::vector<RectTransform*> cells;
   for (Transform* t : transform()->children()) {
     GameObject* child = t->gameObject();
-    if (!child->activeSelf() || child->IsDestroyRequested()) continue;
+    if (!child->activeSelf() || child->isDestroyRequested()) continue;
     if (auto* rt = child->GetComponent<RectTransform>()) cells.push_back(rt);
   }
   const int n = static_cast<int>(cells.size());

@@ -91,7 +91,7 @@ void InputField::OnDisable() {
 void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
 
 void InputField::ActivateInputField() {
-  if (_focused || !IsInteractable()) return;
+  if (_focused || !isInteractable()) return;
   _focused = true;
   _textAtFocus = _text;
   UIEventSystem::SetFocusedInputField(this);

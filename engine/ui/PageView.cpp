@@ -39,7 +39,7 @@ std::vector<RectTransform*> PageView::Pages() const {
   std::vector<RectTransform*> pages;
   for (Transform* t : transform()->children()) {
     GameObject* child = t->gameObject();
-    if (!child->activeSelf() || child->IsDestroyRequested()) continue;
+    if (!child->activeSelf() || child->isDestroyRequested()) continue;
     if (auto* rt = child->GetComponent<RectTransform>()) pages.push_back(rt);
   }
   return pages;
@@ -47,11 +47,11 @@ std::vector<RectTransform*> PageView::Pages() const {
 
 int PageView::pageCount() const { return static_cast<int>(Pages().size()); }
 
-float PageView::PageStep() const {
+float PageView::pageStep() const {
   return std::max(0.0f, RectTransformUtility::Frame(transform()).local.width + spacing);
 }
 
-float PageView::ScaleX() const {
+float PageView::scaleX() const {
   const float s = std::abs(RectTransformUtility::Frame(transform()).scale.x);
   return s > 1e-6f ? s : 1.0f;
 }
@@ -62,7 +62,7 @@ void PageView::OnEnable() {
     _placed = true;
     _current = std::clamp(startingPage, 0, std::max(0, pageCount() - 1));
   }
-  _scroll = _current * PageStep();
+  _scroll = _current * pageStep();
   Layout();
 }
 
@@ -71,7 +71,7 @@ void PageView::OnDisable() {
   std::erase(Enabled(), this);
   // Whatever was moving settles: the view comes back on its page.
   _dragging = _snapping = false;
-  _scroll = _current * PageStep();
+  _scroll = _current * pageStep();
   Layout();
 }
 
@@ -80,7 +80,7 @@ void PageView::SetPage(int index, bool animate) {
   index = std::clamp(index, 0, std::max(0, n - 1));
   const bool changed = index != _current;
   _current = index;
-  const float target = _current * PageStep();
+  const float target = _current * pageStep();
   if (animate && snapDuration > 0 && _scroll != target && isActiveAndEnabled()) {
     _snapping = true;
     _snapFrom = _scroll;
@@ -102,8 +102,8 @@ void PageView::OnBeginDrag(const PointerEventData&) {
 
 void PageView::OnDrag(const PointerEventData& e) {
   if (!_dragging) return;
-  const float dx = (e.position.x - e.pressPosition.x) / ScaleX();
-  const float last = std::max(0, pageCount() - 1) * PageStep();
+  const float dx = (e.position.x - e.pressPosition.x) / scaleX();
+  const float last = std::max(0, pageCount() - 1) * pageStep();
   _scroll = std::clamp(_dragStartScroll - dx, 0.0f, last);
   Layout();
 }
@@ -112,8 +112,8 @@ void PageView::OnEndDrag(const PointerEventData& e) {
   if (!_dragging) return;
   OnDrag(e);
   _dragging = false;
-  const float dx = (e.position.x - e.pressPosition.x) / ScaleX();
-  const float step = PageStep();
+  const float dx = (e.position.x - e.pressPosition.x) / scaleX();
+  const float step = pageStep();
   const int nearest = step > 0 ? static_cast<int>(std::lround(_scroll / step)) : _current;
   int target = _current;
   if (nearest != _current)
@@ -146,14 +146,14 @@ void PageView::Advance(float dt) {
     }
   } else if (!_dragging) {
     // Settled: stay on the page even when the view's width changes.
-    _scroll = _current * PageStep();
+    _scroll = _current * pageStep();
   }
   Layout();
 }
 
 void PageView::Layout() {
   const std::vector<RectTransform*> pages = Pages();
-  const float step = PageStep();
+  const float step = pageStep();
   for (size_t i = 0; i < pages.size(); ++i) pages[i]->anchoredPosition.x = static_cast<float>(i) * step - _scroll;
 }
 

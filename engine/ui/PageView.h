@@ -42,8 +42,8 @@ class PageView : public Selectable {
   void OnEnable() override;
   void OnDisable() override;
 
-  bool TakesPress() const override { return false; }
-  bool TakesDrag() const override { return true; }
+  bool takesPress() const override { return false; }
+  bool takesDrag() const override { return true; }
   void OnBeginDrag(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
   void OnEndDrag(const PointerEventData& e) override;
@@ -55,8 +55,8 @@ class PageView : public Selectable {
 
  private:
   std::vector<RectTransform*> Pages() const;
-  float PageStep() const;
-  float ScaleX() const;
+  float pageStep() const;
+  float scaleX() const;
   void ClampCurrent();
   void Advance(float dt);
 

@@ -143,7 +143,7 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
   children.assign(go->transform()->children().begin(), go->transform()->children().end());
   for (Transform* t : children) {
     GameObject* child = t->gameObject();
-    if (!child->activeInHierarchy() || child->IsDestroyRequested()) continue;
+    if (!child->activeInHierarchy() || child->isDestroyRequested()) continue;
     // A canvas that overrides sorting is a layer of its own, visited in its place in the layer order.
     if (auto* canvas = child->GetComponent<Canvas>(); canvas && (!canvas->enabled() || canvas->overrideSorting)) continue;
     VisitTree(child, RectTransformUtility::ChildFrame(frame, t), childClipped, childClip, visit);
@@ -153,12 +153,12 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
 // Whether an active canvas starts a layer: a root canvas, or a nested one that overrides sorting and that
 // its parents show (every canvas above it enabled, nothing above it being destroyed).
 bool StartsLayer(const Canvas* c) {
-  if (!c->enabled() || c->gameObject()->IsDestroyRequested()) return false;
+  if (!c->enabled() || c->gameObject()->isDestroyRequested()) return false;
   for (const Transform* t = c->transform()->parent(); t; t = t->parent()) {
     const GameObject* above = t->gameObject();
     if (const Canvas* canvas = above->GetComponent<Canvas>(); canvas && (!c->overrideSorting || !canvas->enabled()))
       return false;
-    if (c->overrideSorting && above->IsDestroyRequested()) return false;
+    if (c->overrideSorting && above->isDestroyRequested()) return false;
   }
   return true;
 }
@@ -168,7 +168,7 @@ bool StartsLayer(const Canvas* c) {
 void RectTransformUtility::ForEachInDrawOrder(VisitFn visit) {
   const ScratchList<Canvas*> lease(gRootLists, gRootDepth);
   std::vector<Canvas*>& layers = *lease;
-  for (Scene* s : SceneManager::LoadedScenes())
+  for (Scene* s : SceneManager::loadedScenes())
     for (Transform* root : s->roots()) root->gameObject()->CollectInChildren(layers, false);
   std::erase_if(layers, [](const Canvas* c) { return !StartsLayer(c); });
   // Stable by sorting order (an insertion sort: a handful of canvases, and no buffer to allocate).

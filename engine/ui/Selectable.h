@@ -13,7 +13,7 @@ class Selectable : public Behaviour {
  public:
   bool interactable = true;
 
-  bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+  bool isInteractable() const { return interactable && isActiveAndEnabled(); }
   // A touch went down on this control and has not been released or taken over by a drag.
   bool isPressed() const { return _pressed; }
   RectTransform* rectTransform() const;
@@ -23,11 +23,11 @@ class Selectable : public Behaviour {
   // Which parts of a touch the control handles. The event system sends a touch's press, release and click
   // to the nearest control under the touch that takes presses, and its drag to the nearest that takes drags
   // (the same control or an ancestor, such as a page view around buttons).
-  virtual bool TakesPress() const { return true; }
-  virtual bool TakesDrag() const { return false; }
+  virtual bool takesPress() const { return true; }
+  virtual bool takesDrag() const { return false; }
   // A drag that starts with the press (a slider follows the finger at once); other drags start once the
   // touch has moved UIEventSystem::kDragThreshold pixels.
-  virtual bool DragsAtOnce() const { return false; }
+  virtual bool dragsAtOnce() const { return false; }
 
   virtual void OnPointerDown(const PointerEventData&) {}
   virtual void OnPointerUp(const PointerEventData&) {}

@@ -40,8 +40,8 @@ class Slider : public Selectable {
   void Awake() override;
   void OnEnable() override;
 
-  bool TakesDrag() const override { return true; }
-  bool DragsAtOnce() const override { return true; }
+  bool takesDrag() const override { return true; }
+  bool dragsAtOnce() const override { return true; }
   void OnPointerDown(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
 

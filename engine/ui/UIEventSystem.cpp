@@ -23,7 +23,7 @@ bool TakesTouch(const GameObject* go) {
   for (const auto& c : go->components()) {
     if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget && image->enabled())
       return true;
-    if (auto* s = dynamic_cast<const Selectable*>(c.get()); s && s->IsInteractable()) return true;
+    if (auto* s = dynamic_cast<const Selectable*>(c.get()); s && s->isInteractable()) return true;
   }
   return false;
 }
@@ -35,7 +35,7 @@ Selectable* FindHandler(GameObject* from, bool press) {
     for (const auto& c : t->gameObject()->components()) {
       auto* s = dynamic_cast<Selectable*>(c.get());
       if (!s || !s->isActiveAndEnabled()) continue;
-      if (press ? s->TakesPress() : s->TakesDrag()) return s->interactable ? s : nullptr;
+      if (press ? s->takesPress() : s->takesDrag()) return s->interactable ? s : nullptr;
     }
   return nullptr;
 }
@@ -70,9 +70,9 @@ GameObject* UIEventSystem::Raycast(Vector2 p) {
   return hits.empty() ? nullptr : hits.front();
 }
 
-bool UIEventSystem::ConsumedThisFrame() { return _current && _current->_consumed; }
+bool UIEventSystem::consumedThisFrame() { return _current && _current->_consumed; }
 
-bool UIEventSystem::IsTouchOnUI() {
+bool UIEventSystem::isTouchOnUI() {
   return _current && (_current->_touchOnUIThisFrame || (_current->_touch.active && _current->_touch.onUI));
 }
 
@@ -161,12 +161,12 @@ void UIEventSystem::PointerDown(Vector2 p) {
 
   PointerEventData e = EventAt(p);
   // The end of that edit may have switched the control off.
-  if (Selectable* s = _touch.press.Get(); s && !s->IsInteractable()) _touch.press = nullptr;
+  if (Selectable* s = _touch.press.Get(); s && !s->isInteractable()) _touch.press = nullptr;
   if (Selectable* s = _touch.press.Get()) {
     s->_pressed = true;
     s->OnPointerDown(e);
   }
-  if (Selectable* d = _touch.drag.Get(); d && d->DragsAtOnce() && d->IsInteractable()) {
+  if (Selectable* d = _touch.drag.Get(); d && d->dragsAtOnce() && d->isInteractable()) {
     _touch.dragging = true;
     e.dragging = true;
     d->OnBeginDrag(e);
@@ -176,9 +176,9 @@ void UIEventSystem::PointerDown(Vector2 p) {
 void UIEventSystem::PointerMove(Vector2 p) {
   PointerEventData e = EventAt(p);
   _touch.lastPosition = p;
-  if (Selectable* press = _touch.press.Get(); press && !press->IsInteractable()) CancelPress(e);
+  if (Selectable* press = _touch.press.Get(); press && !press->isInteractable()) CancelPress(e);
   Selectable* drag = _touch.drag.Get();
-  if (drag && !drag->IsInteractable()) {
+  if (drag && !drag->isInteractable()) {
     // Switched off under the finger: the control has settled itself (OnDisable); the touch stays the UI's.
     _touch.drag = nullptr;
     _touch.dragging = false;
@@ -209,7 +209,7 @@ void UIEventSystem::PointerUp(Vector2 p) {
     press->_pressed = false;
     press->OnPointerUp(e);
     // A release that comes from losing focus is no tap.
-    if (Application::isFocused() && press->IsInteractable() && PressHandlerAt(p) == press) press->OnPointerClick(e);
+    if (Application::isFocused() && press->isInteractable() && PressHandlerAt(p) == press) press->OnPointerClick(e);
   }
   if (t.dragging)
     if (Selectable* drag = t.drag.Get(); drag && drag->isActiveAndEnabled()) drag->OnEndDrag(e);

@@ -23,7 +23,7 @@ class Selectable;
 // below.
 //
 // A touch that goes down over the UI is the UI's until it is released: the game skips it (see
-// ConsumedThisFrame and IsTouchOnUI). Its press goes to the nearest control from the hit upwards that takes
+// consumedThisFrame and isTouchOnUI). Its press goes to the nearest control from the hit upwards that takes
 // presses, and the click goes to that control when the touch comes up over it again; a drag (a slider, a
 // page view) takes the touch over once it moves kDragThreshold pixels, and then nothing clicks.
 //
@@ -41,10 +41,10 @@ class UIEventSystem : public FrameSystem {
   // The firing check of the game: this frame's press or release of the pointer belongs to the UI (it went
   // down over the UI, or it ends a touch that did). Game code that acts on Input::GetMouseButtonDown(0) /
   // GetMouseButtonUp(0) skips the frame's press or release when this is true.
-  static bool ConsumedThisFrame();
+  static bool consumedThisFrame();
   // The pointer's current touch (held now, or released this frame) began over the UI. For code that acts
   // while the pointer is held.
-  static bool IsTouchOnUI();
+  static bool isTouchOnUI();
   // The pointer is over something of the UI that takes touches, now.
   static bool IsPointerOverUI();
 
@@ -57,7 +57,7 @@ class UIEventSystem : public FrameSystem {
   // null, `current` stops being focused if it is.
   static void SetFocusedInputField(InputField* field, InputField* current = nullptr);
 
-  static UIEventSystem* current() { return _current; }
+  static UIEventSystem* Current() { return _current; }
 
  private:
   struct Touch {

@@ -82,7 +82,7 @@ struct Window::Impl {
 
 Window::Window() : _impl(std::make_unique<Impl>()) {}
 
-Window* Window::current() { return gCurrent; }
+Window* Window::Current() { return gCurrent; }
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
   if (gCurrent) {

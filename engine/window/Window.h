@@ -43,7 +43,7 @@ class Window {
   int drawableWidth() const;
   int drawableHeight() const;
 
-  static Window* current();
+  static Window* Current();
 
  private:
   struct Impl;

@@ -38,7 +38,7 @@ void LoadingGame::OnEnable() {
 
 void LoadingGame::LoadScene() {
   // A second load of the main scene would build it twice.
-  if (_routine.IsRunning() || (_asyncLoad && _asyncLoad->allowSceneActivation())) return;
+  if (_routine.isRunning() || (_asyncLoad && _asyncLoad->allowSceneActivation())) return;
   _routine = StartCoroutine(LoadAyncScene());
 }
 

@@ -33,7 +33,7 @@ void AlertFX::Update() {
 }
 
 void AlertFX::StartAlert() {
-  if (!_iconScale.IsActive()) {
+  if (!_iconScale.isActive()) {
     engine::Transform* t = IconButton->transform();
     _iconScale = engine::Sequence::Create()
                      .Append(engine::Tween::Scale(t, targetScale, kPulseHalf))

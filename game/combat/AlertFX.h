@@ -21,7 +21,7 @@ class AlertFX : public engine::Behaviour {
   // The button was pressed: the icon back to its size, no pulse, a new wait.
   void SetNotAlert();
 
-  bool IsAlerting() const { return _iconScale.IsActive(); }
+  bool IsAlerting() const { return _iconScale.isActive(); }
 
  private:
   void StartAlert();

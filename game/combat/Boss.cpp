@@ -324,7 +324,7 @@ engine::Coroutine Boss::SingleRocket() {
 }
 
 void Boss::StopSingleRockets() {
-  if (co.IsValid()) StopCoroutine(co);
+  if (co.isValid()) StopCoroutine(co);
   co = {};
 }
 

@@ -44,7 +44,7 @@ void Bullet::SetBossHitRoutine(BossHitRoutine routine) { BossRoutine() = routine
 Bullet::BossHitRoutine Bullet::GetBossHitRoutine() { return BossRoutine(); }
 
 void Bullet::Fire(engine::Vector3 target, float lifeTime, bool isExplosion, engine::Vector3, bool isRocket) {
-  if (!_meshBulletCO.IsValid()) _meshBulletCO = StartCoroutine(MeshBulletDelay());
+  if (!_meshBulletCO.isValid()) _meshBulletCO = StartCoroutine(MeshBulletDelay());
   ++_shot;
   _canUse = false;
   gameObject()->SetActive(true);
@@ -72,7 +72,7 @@ void Bullet::Disable() {
   _collider->SetEnabled(false);
   _rigidbody->SetVelocity(engine::Vector3::Zero());
   _rigidbody->SetAngularVelocity(engine::Vector3::Zero());
-  if (_meshBulletCO.IsValid()) {
+  if (_meshBulletCO.isValid()) {
     StopCoroutine(_meshBulletCO);
     _meshBulletCO = {};
   }

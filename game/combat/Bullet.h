@@ -64,7 +64,7 @@ class Bullet : public engine::Behaviour {
   void SetCanUse(bool value) { _canUse = value; }
   float lifeTime() const { return _lifeTime; }
   bool isExplosion() const { return _isExplosion; }
-  bool meshDelayRunning() const { return _meshBulletCO.IsRunning(); }
+  bool meshDelayRunning() const { return _meshBulletCO.isRunning(); }
 
   void Update() override;
   void OnCollisionEnter(const engine::Collision& collision) override;

@@ -293,7 +293,7 @@ void Enemy::PushSpineUp() {
 
 void Enemy::Run(engine::Coroutine routine) {
   // Routines belong to a live, active enemy; a late event for one that is going away starts none.
-  if (gameObject()->activeInHierarchy() && !IsDestroyRequested()) StartCoroutine(std::move(routine));
+  if (gameObject()->activeInHierarchy() && !isDestroyRequested()) StartCoroutine(std::move(routine));
 }
 
 void Enemy::DestroyBodyAnim() {

@@ -10,7 +10,7 @@ namespace {
 engine::Registrar reg([] { engine::RegisterComponent<ExistObjectPool>("ExistObjectPool"); });
 
 bool IsGone(const PooledExistObject* p) {
-  return !p || p->IsDestroyRequested() || p->gameObject()->IsDestroyRequested();
+  return !p || p->isDestroyRequested() || p->gameObject()->isDestroyRequested();
 }
 }  // namespace
 

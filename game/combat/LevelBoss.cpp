@@ -125,7 +125,7 @@ void LevelBoss::CheckHealthOnHitCallback() {
   if (HealthBar* bar = _HealthBar.Get()) bar->SetHealth(health_level);
   if (health_level <= 0 && !bossDie) {
     bossDie = true;
-    if (co.IsValid()) StopCoroutine(co);
+    if (co.isValid()) StopCoroutine(co);
     co = {};
     StartCoroutine(DestroyBossAnim());
   }

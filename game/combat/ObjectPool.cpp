@@ -11,7 +11,7 @@ namespace {
 engine::Registrar reg([] { engine::RegisterComponent<ObjectPool>("ObjectPool").Field("prefab", &ObjectPool::prefab); });
 
 bool IsGone(const PooledObject* p) {
-  return !p || p->IsDestroyRequested() || p->gameObject()->IsDestroyRequested();
+  return !p || p->isDestroyRequested() || p->gameObject()->isDestroyRequested();
 }
 }  // namespace
 

@@ -12,6 +12,6 @@ engine::Registrar reg([] {
 
 void PooledExistObject::ReturnToPoolAndRemoveFromActiveObject() {
   ExistObjectPool* p = pool.Get();
-  if (!p || p->IsDestroyRequested() || p->gameObject()->IsDestroyRequested()) return;
+  if (!p || p->isDestroyRequested() || p->gameObject()->isDestroyRequested()) return;
   p->AddObject(this);
 }

@@ -32,7 +32,7 @@ ObjectPool* PooledObject::PoolOf(const engine::Template& prefab) {
   auto it = pools.find(&prefab);
   if (it == pools.end()) return nullptr;
   ObjectPool* pool = it->second.Get();
-  if (!pool || pool->IsDestroyRequested() || pool->gameObject()->IsDestroyRequested()) return nullptr;
+  if (!pool || pool->isDestroyRequested() || pool->gameObject()->isDestroyRequested()) return nullptr;
   return pool;
 }
 
@@ -52,7 +52,7 @@ void PooledObject::FailType(PooledObject* c, const std::type_info& wanted) {
   std::string file = "a pooled template";
   if (ObjectPool* p = c->pool.Get(); p && p->prefab) file = "resources/" + p->prefab->path() + ".json";
   std::string want = engine::Registry::NameOf(std::type_index(wanted));
-  std::string have = c->TypeName();
+  std::string have = c->typeName();
   c->ReturnToPool();
   throw engine::ContentError(file, "/root/components",
                              "expected a " + (want.empty() ? std::string("component of the requested type") : want) +
@@ -61,6 +61,6 @@ void PooledObject::FailType(PooledObject* c, const std::type_info& wanted) {
 
 void PooledObject::ReturnToPool() {
   ObjectPool* p = pool.Get();
-  if (!p || p->IsDestroyRequested() || p->gameObject()->IsDestroyRequested()) return;
+  if (!p || p->isDestroyRequested() || p->gameObject()->isDestroyRequested()) return;
   p->AddObject(this);
 }

@@ -31,7 +31,7 @@ class LevelState : public engine::Behaviour {
 
   // The controller while there is one, else nullptr.
   static LevelState* Current() {
-    const engine::LifeBlock* life = Instance.Block();
+    const engine::LifeBlock* life = Instance.block();
     // Instance only ever holds a Manager, which is a LevelState.
     return life && life->object ? static_cast<LevelState*>(life->object) : nullptr;
   }

@@ -55,7 +55,7 @@ constexpr int64_t kRescanFrames = 10;
 template <class T>
 void CollectAll(std::vector<T*>& out) {
   out.clear();
-  for (engine::Scene* s : engine::SceneManager::LoadedScenes())
+  for (engine::Scene* s : engine::SceneManager::loadedScenes())
     for (engine::Transform* root : s->roots()) root->gameObject()->CollectInChildren(out, false);
 }
 
@@ -371,7 +371,7 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   };
   for (const auto& enemy : _enemies) {
     Enemy* e = enemy.Get();
-    if (!e || !e->isActiveAndEnabled() || e->IsDestroyRequested()) continue;
+    if (!e || !e->isActiveAndEnabled() || e->isDestroyRequested()) continue;
     const Role role = RoleOf(e);
     const Vector3 spine = e->_bodySpine->transform()->position();
     const float toBox = GroundDistance(spine, box);

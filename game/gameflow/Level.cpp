@@ -81,7 +81,7 @@ void Level::OnEnable() {
     bus->EnemyIsKilled.Add(this, &Level::EnemyIsKilledCallBack);
     _subscribed = true;
   }
-  if (engine::Camera* cam = engine::Camera::main()) _camTrans = cam->transform();
+  if (engine::Camera* cam = engine::Camera::Main()) _camTrans = cam->transform();
   LookAtNearestEnemy(_camTrans.Get());
 }
 
@@ -107,7 +107,7 @@ Enemy* Level::LookAtNearestEnemy(engine::Transform* camTransform) {
 void Level::EnemyIsKilledCallBack() {
   ++KilledEnemies;
   if (!_camTrans)
-    if (engine::Camera* cam = engine::Camera::main()) _camTrans = cam->transform();
+    if (engine::Camera* cam = engine::Camera::Main()) _camTrans = cam->transform();
   LookAtNearestEnemy(_camTrans.Get());
   // Other enemies of the scene report on the same bus; the win is reported once.
   if (!_enemies.empty() || _won) return;

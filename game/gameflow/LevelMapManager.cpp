@@ -40,21 +40,21 @@ std::string Point(const engine::Transform* t) {
 }  // namespace
 
 bool LevelMapManager::IsLive(const Enemy* enemy) {
-  if (!enemy || !enemy->isActiveAndEnabled() || enemy->IsDestroyRequested()) return false;
+  if (!enemy || !enemy->isActiveAndEnabled() || enemy->isDestroyRequested()) return false;
   // Destroying an object marks only that object until the flush; its children go with it.
   for (const engine::Transform* t = enemy->transform(); t; t = t->parent())
-    if (t->gameObject()->IsDestroyRequested()) return false;
+    if (t->gameObject()->isDestroyRequested()) return false;
   return true;
 }
 
 void LevelMapManager::Awake() {
-  if (engine::Camera* cam = engine::Camera::main()) _camTrans = cam->transform();
+  if (engine::Camera* cam = engine::Camera::Main()) _camTrans = cam->transform();
 }
 
 engine::Transform* LevelMapManager::CamTransform() {
   // Cameras register when enabled, which in a scene load comes after every creation hook.
   if (!_camTrans)
-    if (engine::Camera* cam = engine::Camera::main()) _camTrans = cam->transform();
+    if (engine::Camera* cam = engine::Camera::Main()) _camTrans = cam->transform();
   return _camTrans.Get();
 }
 
@@ -115,7 +115,7 @@ void LevelMapManager::SetUpLevel(bool isBoss) {
 void LevelMapManager::Reset() {
   _currentLevelInfo.reset();
   // A spawn still waiting for its frame belongs to the level that is going.
-  if (_spawnRoutine.IsRunning()) StopCoroutine(_spawnRoutine);
+  if (_spawnRoutine.isRunning()) StopCoroutine(_spawnRoutine);
   const std::vector<engine::Transform*> children = transform()->children();
   for (engine::Transform* child : children)
     if (auto* map = child->gameObject()->GetComponent<LevelMap>()) map->ReturnToPool();
@@ -302,7 +302,7 @@ Enemy* LevelMapManager::LookAtNearestEnemy(engine::Transform* camTransform) {
 
 void LevelMapManager::EnemyIsKilledCallBack() {
   // Enemies going with the map itself (the scene unloading) end no level.
-  if (IsDestroyRequested()) return;
+  if (isDestroyRequested()) return;
   ++KilledEnemies;
   LookAtNearestEnemy(CamTransform());
   if (!_enemies.empty()) return;

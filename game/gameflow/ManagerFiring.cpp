@@ -83,7 +83,7 @@ void Manager::Update() {
   const bool stopped = _pause || engine::Time::timeScale() == 0.0f;
   if (stopped) ShowTargetSign(false);
   // A touch that went down on a shown control belongs to the UI, whatever lies under it now.
-  if (stopped || engine::UIEventSystem::IsTouchOnUI()) {
+  if (stopped || engine::UIEventSystem::isTouchOnUI()) {
     // The release still lets go of the trigger, or a held automatic would fire on its own afterwards.
     if (released) holding = false;
     return;

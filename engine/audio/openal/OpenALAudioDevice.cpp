@@ -284,9 +284,9 @@ void OpenALAudioDevice::Release(int voice) {
   s.Check("release");
 }
 
-size_t OpenALAudioDevice::BufferCount() const { return _state->buffers.size(); }
+size_t OpenALAudioDevice::bufferCount() const { return _state->buffers.size(); }
 
-size_t OpenALAudioDevice::VoiceCount() const { return _state->voices.size(); }
+size_t OpenALAudioDevice::voiceCount() const { return _state->voices.size(); }
 
 std::optional<OpenALAudioDevice::VoiceState> OpenALAudioDevice::Inspect(int voice) const {
   const State& s = *_state;

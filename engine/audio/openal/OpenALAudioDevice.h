@@ -33,8 +33,8 @@ class OpenALAudioDevice : public AudioDevice {
   // The output's name as OpenAL reports it.
   const std::string& deviceName() const { return _deviceName; }
   // Buffers held on the device (one per clip), and voices holding a source.
-  size_t BufferCount() const;
-  size_t VoiceCount() const;
+  size_t bufferCount() const;
+  size_t voiceCount() const;
 
   // What OpenAL itself holds for a voice, for tests and tools; nullopt for a voice without a source.
   struct VoiceState {

@@ -279,7 +279,7 @@ void WorldImpl::MakeStatic(ColliderRecord& c) {
   c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.lastPosition = t->position();
   c.lastRotation = t->rotation();
-  c.syncedAt = Transform::ChangeClock();
+  c.syncedAt = Transform::changeClock();
   c.object->setWorldTransform(ColliderPose(c));
   c.object->setActivationState(ISLAND_SLEEPING);
   _world->addCollisionObject(c.object.get(), trigger ? kGroupStaticTrigger : kGroupStatic,
@@ -313,7 +313,7 @@ void WorldImpl::SyncStatic(ColliderRecord& c) {
   // Nothing up its chain changed since the last look: its scale and pose are the ones applied, and only
   // the collider's own fields are left to compare. Most static colliders never move.
   if (!moved && c.component->shape() == c.applied && c.component->isTrigger == c.appliedTrigger) return;
-  c.syncedAt = Transform::ChangeClock();
+  c.syncedAt = Transform::changeClock();
   const WorldPose now = WorldPose::Of(*t);
   if (!(c.component->shape() == c.applied) || c.component->isTrigger != c.appliedTrigger || !(now.scale == c.appliedScale)) {
     RemoveStatic(c);

@@ -62,7 +62,7 @@ struct ColliderRecord {
   btTransform localInBody = btTransform::getIdentity();  // pose in its body's (unscaled) frame
   Vector3 lastPosition;  // static: the transform pose pushed last
   Quaternion lastRotation;
-  uint64_t syncedAt = 0;  // static: Transform::ChangeClock() when the pose was last compared
+  uint64_t syncedAt = 0;  // static: Transform::changeClock() when the pose was last compared
   Owner owner;
 };
 

@@ -37,7 +37,7 @@ btMatrix3x3 JointBasis(Quaternion rotation, Vector3 axis, Vector3 secondary) {
 JointShape WorldImpl::ShapeOf(const ConfigurableJoint& j) const {
   JointShape s;
   s.connected = j.connectedBody.Get();
-  s.connectedLife = j.connectedBody.Block();
+  s.connectedLife = j.connectedBody.block();
   s.anchor = j.anchor;
   s.connectedAnchor = j.connectedAnchor;
   s.axis = j.axis;
@@ -124,7 +124,7 @@ void WorldImpl::BuildJoint(JointRecord& j) {
   }
   if (!ownBody->_record) return;  // its body is out of the world for now
   Rigidbody* connectedBody = c.connectedBody.Get();
-  if (!connectedBody && c.connectedBody.Block()) return;  // the connected body was destroyed: broken
+  if (!connectedBody && c.connectedBody.block()) return;  // the connected body was destroyed: broken
   if (connectedBody == ownBody) {
     if (!j.reported) Log::ErrorF("ConfigurableJoint on '{}' is connected to its own body", c.name());
     j.reported = true;

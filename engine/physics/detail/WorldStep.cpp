@@ -22,16 +22,16 @@ int Depth(const Transform* t) {
 // `scratch` lends its storage; a call made from inside a hook finds it taken and uses its own.
 template <uint32_t Bit, class Call>
 void CallHooks(GameObject* go, std::vector<Ref<Behaviour>>& scratch, Call&& call) {
-  if (!go || !go->activeInHierarchy() || go->IsDestroyRequested()) return;
+  if (!go || !go->activeInHierarchy() || go->isDestroyRequested()) return;
   // Hooks may add, disable or destroy components: take weak references first.
   std::vector<Ref<Behaviour>> targets;
   targets.swap(scratch);
   targets.clear();
   for (auto& c : go->components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->HookMask() & Bit)) targets.emplace_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && (b->hookMask() & Bit)) targets.emplace_back(b);
   for (auto& r : targets) {
     Behaviour* b = r.Get();
-    if (!b || !b->isActiveAndEnabled() || b->IsDestroyRequested() || b->gameObject()->IsDestroyRequested()) continue;
+    if (!b || !b->isActiveAndEnabled() || b->isDestroyRequested() || b->gameObject()->isDestroyRequested()) continue;
     call(b);
   }
   targets.clear();

@@ -77,7 +77,7 @@ void RenderScene::Gather() {
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<std::pair<float, LightSample>> found;
-  for (Scene* scene : SceneManager::LoadedScenes())
+  for (Scene* scene : SceneManager::loadedScenes())
     for (Transform* root : scene->roots()) Visit(root->gameObject(), found);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     const bool da = a.second.type == LightType::Directional, db = b.second.type == LightType::Directional;
@@ -86,9 +86,9 @@ void RenderScene::Gather() {
   });
   for (size_t i = 0; i < found.size() && i < kMaxLights; ++i) lights.push_back(found[i].second);
 
-  for (TrailRenderer* t : TrailRenderer::Active())
+  for (TrailRenderer* t : TrailRenderer::active())
     if (t->isVisible()) trails.push_back(t);
-  for (ParticleSystem* p : ParticleSystem::Active())
+  for (ParticleSystem* p : ParticleSystem::active())
     if (p->particleCount() > 0) particleSystems.push_back(p);
 }
 

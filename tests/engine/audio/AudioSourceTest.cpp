@@ -61,7 +61,7 @@ TEST_F(AudioSourceTest, PlayRecordsTheClipAndLastsLengthOverPitchInRealTime) {
   EXPECT_TRUE(source->isPlaying());
   Frames(2);  // 0.217 s
   EXPECT_FALSE(source->isPlaying());
-  EXPECT_EQ(device.PlayingCount(), 0);
+  EXPECT_EQ(device.playingCount(), 0);
 }
 
 TEST_F(AudioSourceTest, ABoundedDeviceKeepsTheLatestRecordsWithTheirOwnClips) {
@@ -99,7 +99,7 @@ TEST_F(AudioSourceTest, PlayingAgainRestartsTheOneVoice) {
   ASSERT_EQ(device.plays().size(), 2u);
   EXPECT_TRUE(device.plays()[1].restarted);
   EXPECT_EQ(device.plays()[1].voice, device.plays()[0].voice);
-  EXPECT_EQ(device.PlayingCount(), 1);
+  EXPECT_EQ(device.playingCount(), 1);
   // Timing starts over from the restart.
   Frames(5);  // 0.083 s after it
   EXPECT_TRUE(source->isPlaying());
@@ -159,7 +159,7 @@ TEST_F(AudioSourceTest, DisabledSourcesDoNotPlayAndDisablingStops) {
   source->Play();
   source->gameObject()->SetActive(false);
   EXPECT_FALSE(source->isPlaying());
-  EXPECT_EQ(device.PlayingCount(), 0);
+  EXPECT_EQ(device.playingCount(), 0);
 }
 
 TEST_F(AudioSourceTest, DestroyingTheSourceReleasesItsVoice) {
@@ -168,7 +168,7 @@ TEST_F(AudioSourceTest, DestroyingTheSourceReleasesItsVoice) {
   source->Play();
   Object::Destroy(source->gameObject());
   Frames(1);
-  EXPECT_EQ(device.PlayingCount(), 0);
+  EXPECT_EQ(device.playingCount(), 0);
 }
 
 TEST_F(AudioSourceTest, VoicesOfAnEarlierDeviceAreForgotten) {

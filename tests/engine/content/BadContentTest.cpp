@@ -33,7 +33,7 @@ TEST_F(BadContentTest, ABrokenFileIsNotCachedAndFailsAgain) {
 TEST_F(BadContentTest, SceneThatFailsToBuildLeavesNoObjects) {
   EXPECT_THROW(SceneManager::LoadScene("Bad/MissingComponent"), ContentError);
   Frames(1);
-  for (Scene* s : SceneManager::LoadedScenes()) EXPECT_EQ(s->objectCount(), 0u) << s->name();
+  for (Scene* s : SceneManager::loadedScenes()) EXPECT_EQ(s->objectCount(), 0u) << s->name();
   EXPECT_TRUE(Events().empty());
 }
 

@@ -110,7 +110,7 @@ TEST_F(ContentCheckTest, RunsOnAFreshHeadlessEngineWithNoScene) {
   ASSERT_EQ(SceneManager::GetActiveScene(), nullptr);
   const auto errors = CheckAllContent();
   EXPECT_THAT(errors, testing::Contains(testing::StartsWith("resources/Bad/AssetField.json: /level: ")));
-  for (Scene* s : SceneManager::LoadedScenes()) EXPECT_EQ(s->objectCount(), 0u);
+  for (Scene* s : SceneManager::loadedScenes()) EXPECT_EQ(s->objectCount(), 0u);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(RegistryTest, SceneSetsAFieldOfEveryKind) {
   ASSERT_NE(game, nullptr);
   auto* p = game->GetComponent<ContentProbe>();
   ASSERT_NE(p, nullptr);
-  EXPECT_STREQ(p->TypeName(), "ContentProbe");
+  EXPECT_STREQ(p->typeName(), "ContentProbe");
   EXPECT_TRUE(p->flag);
   EXPECT_EQ(p->small, -128);
   EXPECT_EQ(p->medium, 65535);

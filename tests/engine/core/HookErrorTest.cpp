@@ -106,7 +106,7 @@ TEST_F(HookErrorTest, AContentErrorInAnyHookReachesTheCaller) {
       error = e.what();
     }
     EXPECT_EQ(error, "resources/_Data/Level1.json: /Enemy/0: expected an integer");
-    EXPECT_FALSE(World::Get().InBatch());
+    EXPECT_FALSE(World::Get().inBatch());
     // The loop goes on: the other behaviours update, the failed hook is not run again for nothing.
     gWhere = Where::Awake;
     gUpdates = 0;
@@ -115,7 +115,7 @@ TEST_F(HookErrorTest, AContentErrorInAnyHookReachesTheCaller) {
       Frames(2);
       EXPECT_GE(gUpdates, 2);
       if (c.where == Where::RoutineAfterWait) {
-        for (Thrower* t : GameObject::FindObjectsOfType<Thrower>()) EXPECT_FALSE(t->routine.IsRunning());
+        for (Thrower* t : GameObject::FindObjectsOfType<Thrower>()) EXPECT_FALSE(t->routine.isRunning());
       }
     }
     SceneManager::UnloadAll();
@@ -144,7 +144,7 @@ TEST_F(HookErrorTest, AnyOtherRoutineErrorIsLogged) {
   LogCapture log;
   const RoutineHandle h = b->StartCoroutine(b->Run());
   EXPECT_NO_THROW(Frames(2));
-  EXPECT_FALSE(h.IsRunning());
+  EXPECT_FALSE(h.isRunning());
   EXPECT_TRUE(log.Contains("A routine stopped on an error: out of range"));
   EXPECT_EQ(gUpdates, 2);
 }
@@ -160,7 +160,7 @@ TEST_F(HookErrorTest, AnAbandonedBatchNeverThrowsFromItsDestructor) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "the build failed");
   }
-  EXPECT_FALSE(World::Get().InBatch());
+  EXPECT_FALSE(World::Get().inBatch());
   EXPECT_TRUE(log.Contains("A creation hook failed as its batch was abandoned: " + std::string(BadRecord().what())));
 }
 

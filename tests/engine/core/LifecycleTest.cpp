@@ -102,7 +102,7 @@ TEST_F(LifecycleTest, BehaviourWithoutPerFrameHooksIsNeverCalledPerFrame) {
   for (int i = 0; i < 100; ++i) GameObject::Create("S")->AddComponent<Silent>();
   GameObject::Create("R")->AddComponent<Recorder>();
   Frames(1);
-  EXPECT_EQ(World::Get().UpdateListSize(), 1u);
+  EXPECT_EQ(World::Get().updateListSize(), 1u);
   EXPECT_EQ(HookMaskOf<Silent>(), 0u);
   EXPECT_EQ(HookMaskOf<Recorder>() & (kHookUpdate | kHookLateUpdate), kHookUpdate | kHookLateUpdate);
 }

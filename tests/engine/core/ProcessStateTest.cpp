@@ -49,7 +49,7 @@ TEST_F(ProcessStateTest, InitAndShutdownPutRunStateBackAsTheProcessStarted) {
   Engine::RunFrames(2);
   ASSERT_TRUE(Input::GetMouseButton(0));
   Application::Quit(3);
-  EXPECT_TRUE(Clock::IsVirtual());
+  EXPECT_TRUE(Clock::isVirtual());
   Engine::Shutdown();
 
   EXPECT_EQ(gRunCounter, 0);
@@ -61,7 +61,7 @@ TEST_F(ProcessStateTest, InitAndShutdownPutRunStateBackAsTheProcessStarted) {
   EXPECT_EQ(Application::exitCode(), 0);
   EXPECT_EQ(Input::pendingCount(), 0u);
   EXPECT_FALSE(Input::GetMouseButton(0));
-  EXPECT_FALSE(Clock::IsVirtual());
+  EXPECT_FALSE(Clock::isVirtual());
 }
 
 // Settings, the content folder, the store's file, the audio device, the identity and page opener are
@@ -94,7 +94,7 @@ TEST_F(ProcessStateTest, TheExecutablesSetUpOutlivesRunsUntilTheProcessIsReset) 
     EXPECT_EQ(KeyValueStore::Instance().GetInt("probe"), 4);
     EXPECT_EQ(Application::identifier(), "org.example.probe");
     EXPECT_EQ(&AudioDevice::Current(), &device);
-    EXPECT_FALSE(Reachability::IsInternetReachable());
+    EXPECT_FALSE(Reachability::isInternetReachable());
   }
   Application::SetHeadless(false);  // Init set the run mode from its configuration
   Application::OpenURL("https://example.com/");
@@ -105,11 +105,11 @@ TEST_F(ProcessStateTest, TheExecutablesSetUpOutlivesRunsUntilTheProcessIsReset) 
   EXPECT_EQ(Settings::Get("process_state_probe", "absent"), "absent");
   EXPECT_EQ(Resources::ContentRoot(), defaultRoot);
   EXPECT_FALSE(KeyValueStore::Instance().HasKey("probe"));
-  EXPECT_FALSE(KeyValueStore::Instance().IsPersistent());
+  EXPECT_FALSE(KeyValueStore::Instance().isPersistent());
   EXPECT_EQ(Application::identifier(), "com.drumlin.balloonshooter");
   EXPECT_TRUE(Application::isHeadless());
   EXPECT_NE(&AudioDevice::Current(), &device);
-  EXPECT_TRUE(Reachability::IsInternetReachable());
+  EXPECT_TRUE(Reachability::isInternetReachable());
   opened = false;
   Application::SetHeadless(false);
   Application::OpenURL("https://example.com/");

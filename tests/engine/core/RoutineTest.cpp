@@ -146,14 +146,14 @@ TEST_F(RoutineTest, StoppedByHandleByStopAllAndWithItsObject) {
   b->StartCoroutine(b->Forever());
   c->StartCoroutine(c->Forever());
   d->StartCoroutine(d->Forever());
-  EXPECT_TRUE(ha.IsRunning());
+  EXPECT_TRUE(ha.isRunning());
 
   a->StopCoroutine(ha);
   b->StopAllCoroutines();
   c->gameObject()->SetActive(false);
   Object::Destroy(d->gameObject());
   Frames(3);
-  EXPECT_FALSE(ha.IsRunning());
+  EXPECT_FALSE(ha.isRunning());
   for (Runner* r : {a, b, c}) EXPECT_EQ(r->log.size(), 1u) << r->name();
 
   // Reactivation does not bring a stopped routine back.
@@ -175,7 +175,7 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectDoesNothing) {
   r->gameObject()->SetActive(false);
   RoutineHandle h = r->StartCoroutine(r->Forever());
   Frames(2);
-  EXPECT_FALSE(h.IsRunning());
+  EXPECT_FALSE(h.isRunning());
   EXPECT_TRUE(r->log.empty());
 }
 

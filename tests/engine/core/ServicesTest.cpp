@@ -62,7 +62,7 @@ TEST_F(ServicesTest, PostAfterWaitsOnTheVirtualUnbiasedClock) {
 }
 
 TEST_F(ServicesTest, VirtualClocksAdvanceWithFramesAndUnbiasedIgnoresDeviceClockChanges) {
-  ASSERT_TRUE(Clock::IsVirtual());
+  ASSERT_TRUE(Clock::isVirtual());
   const int64_t wall0 = Clock::WallMicros(), unbiased0 = Clock::UnbiasedMicros();
   Frames(60);
   EXPECT_NEAR(static_cast<double>(Clock::WallMicros() - wall0), 1e6, 1e3);
@@ -99,9 +99,9 @@ TEST_F(ServicesTest, LogCaptureSeesLevelsAndTheOffSwitchSilencesEverything) {
   Log::SetEnabled(false);
   Log::Error("hidden");
   Log::SetEnabled(true);
-  ASSERT_EQ(capture.Entries().size(), 2u);
+  ASSERT_EQ(capture.entries().size(), 2u);
   EXPECT_TRUE(capture.Contains("Set current Level 3"));
-  EXPECT_EQ(capture.Entries()[1].level, LogLevel::Warning);
+  EXPECT_EQ(capture.entries()[1].level, LogLevel::Warning);
   EXPECT_FALSE(capture.ContainsPrefix("hidden"));
 }
 

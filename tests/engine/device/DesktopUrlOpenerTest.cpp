@@ -43,7 +43,7 @@ struct FakeLauncher {
 
 int Warnings(const LogCapture& log) {
   int n = 0;
-  for (const auto& e : log.Entries()) n += e.level == LogLevel::Warning;
+  for (const auto& e : log.entries()) n += e.level == LogLevel::Warning;
   return n;
 }
 
@@ -78,7 +78,7 @@ TEST_F(DesktopUrlOpenerTest, RefusesEverythingButHttpAndHttpsAddresses) {
     EXPECT_FALSE(opener.Open(url));
     EXPECT_EQ(Warnings(log), 1);
     EXPECT_TRUE(log.ContainsPrefix("OpenURL: refused \""));
-    for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find('\n'), std::string::npos) << "one line per refusal";
+    for (const auto& e : log.entries()) EXPECT_EQ(e.text.find('\n'), std::string::npos) << "one line per refusal";
   }
   EXPECT_TRUE(launcher.commands.empty());
   EXPECT_FALSE(DesktopUrlOpener::IsBrowserAddress(std::string(DesktopUrlOpener::kMaximumLength, 'a').insert(0, "https://")));
@@ -113,7 +113,7 @@ TEST_F(DesktopUrlOpenerTest, AnAddressIsOneArgumentOfXdgOpenWithNoShell) {
     EXPECT_EQ(launcher.commands.back(), (std::vector<std::string>{"xdg-open", url}));
     EXPECT_EQ(Warnings(log), 0);
   }
-  EXPECT_EQ(opener.PendingCount(), std::size(accepted));
+  EXPECT_EQ(opener.pendingCount(), std::size(accepted));
 }
 
 // Tokens travel in an address's query and fragment, passwords before its host: none reaches the log,
@@ -143,7 +143,7 @@ TEST_F(DesktopUrlOpenerTest, SecretsOfAnAddressStayOutOfTheLog) {
       Application::SetHeadless(true);
       Application::SetUrlOpener(nullptr);
       EXPECT_TRUE(log.Contains(std::string(window ? "OpenURL: opening " : "OpenURL: ") + c.shown));
-      for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << e.text;
+      for (const auto& e : log.entries()) EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << e.text;
       // The browser still gets the whole address.
       if (window) {
         EXPECT_EQ(launcher.commands.at(0).at(1), c.url);
@@ -156,7 +156,7 @@ TEST_F(DesktopUrlOpenerTest, SecretsOfAnAddressStayOutOfTheLog) {
   LogCapture log;
   opener.Open("ftp://user:SECRET-6@example.com/page?token=SECRET-7");
   EXPECT_TRUE(log.ContainsPrefix("OpenURL: refused \"ftp://...@example.com/page...\""));
-  for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << e.text;
+  for (const auto& e : log.entries()) EXPECT_EQ(e.text.find("SECRET"), std::string::npos) << e.text;
 }
 
 TEST_F(DesktopUrlOpenerTest, LaunchersAreCollectedFromTheFrameLoopAndFailuresLogged) {
@@ -166,11 +166,11 @@ TEST_F(DesktopUrlOpenerTest, LaunchersAreCollectedFromTheFrameLoopAndFailuresLog
   ASSERT_TRUE(opener.Open("https://example.com/terms"));
   Frames(60);  // one second: polled, still running
   EXPECT_GT(launcher.reaps, 1);
-  EXPECT_EQ(opener.PendingCount(), 1u);
+  EXPECT_EQ(opener.pendingCount(), 1u);
 
   launcher.status = 4 << 8;  // xdg-open's "the action failed"
   Frames(30);
-  EXPECT_EQ(opener.PendingCount(), 0u);
+  EXPECT_EQ(opener.pendingCount(), 0u);
   EXPECT_TRUE(log.Contains("OpenURL: xdg-open could not open https://example.com/terms (exit status 4)"));
 
   // Nothing is left to poll: the chain stops.
@@ -181,7 +181,7 @@ TEST_F(DesktopUrlOpenerTest, LaunchersAreCollectedFromTheFrameLoopAndFailuresLog
   launcher.spawnResult = -ENOENT;
   EXPECT_FALSE(opener.Open("https://example.com/privacy"));
   EXPECT_TRUE(log.Contains("OpenURL: cannot start xdg-open for https://example.com/privacy (No such file or directory)"));
-  EXPECT_EQ(opener.PendingCount(), 0u);
+  EXPECT_EQ(opener.pendingCount(), 0u);
 }
 
 TEST_F(DesktopUrlOpenerTest, ApplicationOpenUrlGoesThroughTheInstalledOpenerInAWindow) {

@@ -18,22 +18,22 @@ TEST(VibratorTest, WithoutAHapticDeviceAVibrationIsLogged) {
   Vibrator::Vibrate(0);
   Vibrator::Vibrate(-5);
   Vibrator::Vibrate(3'600'000);  // capped, as a phone caps a runaway request
-  ASSERT_EQ(log.Entries().size(), 3u);
-  EXPECT_EQ(log.Entries()[0].text, "Vibrate 50 ms");
-  EXPECT_EQ(log.Entries()[1].text, "Vibrate 200 ms");
-  EXPECT_EQ(log.Entries()[2].text, "Vibrate 10000 ms");
+  ASSERT_EQ(log.entries().size(), 3u);
+  EXPECT_EQ(log.entries()[0].text, "Vibrate 50 ms");
+  EXPECT_EQ(log.entries()[1].text, "Vibrate 200 ms");
+  EXPECT_EQ(log.entries()[2].text, "Vibrate 10000 ms");
 }
 
 class ReachabilityTest : public testing_support::ProcessTest {};
 
 TEST_F(ReachabilityTest, TheSettingAnswersUnlessForced) {
-  EXPECT_TRUE(Reachability::IsInternetReachable()) << "reachable unless told otherwise";
+  EXPECT_TRUE(Reachability::isInternetReachable()) << "reachable unless told otherwise";
   Settings::Load({}, {{"DRUMLIN_INTERNET_REACHABLE", "false"}});
-  EXPECT_FALSE(Reachability::IsInternetReachable());
+  EXPECT_FALSE(Reachability::isInternetReachable());
   Reachability::SetOverride(true);
-  EXPECT_TRUE(Reachability::IsInternetReachable());
+  EXPECT_TRUE(Reachability::isInternetReachable());
   Reachability::SetOverride(std::nullopt);
-  EXPECT_FALSE(Reachability::IsInternetReachable());
+  EXPECT_FALSE(Reachability::isInternetReachable());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(ColliderTest, ShapeAndTriggerChangesTakeEffectBeforeTheNextStep) {
   Rigidbody* rb = Body(crate);
   Seconds(4);
   EXPECT_NEAR(crate->transform()->position().y, 1.35f, 0.03f);
-  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_TRUE(rb->isSleeping());
   shelf->transform()->SetPosition({20, 1, 0});
   Seconds(1);
   EXPECT_NEAR(crate->transform()->position().y, 0.25f, 0.03f);

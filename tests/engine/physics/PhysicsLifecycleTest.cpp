@@ -131,11 +131,11 @@ TEST_F(PhysicsLifecycleTest, ABodyDeepInATurnedScaledHierarchyComesToRestAndStay
   Rigidbody* rb = Body(crate);
   Seconds(4);
   EXPECT_NEAR(crate->transform()->position().y, 0.25f, 0.03f);
-  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_TRUE(rb->isSleeping());
   const Vector3 restsAt = crate->transform()->position();
   const Quaternion turnedTo = crate->transform()->rotation();
   Seconds(1);
-  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_TRUE(rb->isSleeping());
   EXPECT_EQ(crate->transform()->position(), restsAt);
   EXPECT_EQ(crate->transform()->rotation(), turnedTo);
 }

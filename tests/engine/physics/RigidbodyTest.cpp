@@ -206,9 +206,9 @@ TEST_F(RigidbodyTest, SleepingBodyWakesWhenPushed) {
   Rigidbody* rb = FloatingBody(go);
   Frames(2);
   rb->Sleep();
-  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_TRUE(rb->isSleeping());
   rb->AddForce({0, 3, 0}, ForceMode::VelocityChange);
-  EXPECT_FALSE(rb->IsSleeping());
+  EXPECT_FALSE(rb->isSleeping());
   Seconds(0.5f);
   EXPECT_NEAR(go->transform()->position().y, 1.5f, 0.05f);
 }

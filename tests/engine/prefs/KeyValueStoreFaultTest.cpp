@@ -158,10 +158,10 @@ TEST(KeyValueStoreFaultTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSavesThem
         for (int level = 51; level <= 53; ++level) store.SetInt("KEY_LEVEL_NUMBER", level);
         store.DeleteKey("KEY_SAVED_GUN");
         CHILD_EXPECT(store.GetInt("KEY_LEVEL_NUMBER") == 53);
-        CHILD_EXPECT(!store.IsSaving());
-        CHILD_EXPECT(store.UnsavedCount() == 2);
+        CHILD_EXPECT(!store.isSaving());
+        CHILD_EXPECT(store.unsavedCount() == 2);
         int warnings = 0;
-        for (const auto& e : log.Entries()) {
+        for (const auto& e : log.entries()) {
           CHILD_EXPECT(e.level != LogLevel::Error);
           if (e.text.find("progress is not saved") != std::string::npos) ++warnings;
         }
@@ -171,7 +171,7 @@ TEST(KeyValueStoreFaultTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSavesThem
       }
       Apply(c.fault, dir.path, false);
       store.SetInt("KEY_TRIES", 1);
-      CHILD_EXPECT(store.IsSaving());
+      CHILD_EXPECT(store.isSaving());
       KeyValueStore::Close();
       CHILD_EXPECT(KeyValueStore::Open(dir.path));
       CHILD_EXPECT(store.GetInt("KEY_LEVEL_NUMBER") == 53);
@@ -211,7 +211,7 @@ TEST(KeyValueStoreFaultTest, AFileThatMayNotBeReadIsLeftAsItIs) {
     chmod(file.c_str(), 0200);
     LogCapture log;
     CHILD_EXPECT(!KeyValueStore::Open(dir.path));
-    CHILD_EXPECT(!KeyValueStore::Instance().IsPersistent());
+    CHILD_EXPECT(!KeyValueStore::Instance().isPersistent());
     CHILD_EXPECT(log.ContainsPrefix("Key-value store " + file.string() + " cannot be read (cannot read it: Permission denied)"));
     KeyValueStore::Instance().SetInt("KEY_LEVEL_NUMBER", 2);
     KeyValueStore::Close();

@@ -188,7 +188,7 @@ TEST_F(KeyValueStoreTest, DeletesPersist) {
 TEST_F(KeyValueStoreTest, ClosedStoreKeepsValuesInMemoryOnly) {
   store.SetInt("onDisk", 1);
   KeyValueStore::Close();
-  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_FALSE(store.isPersistent());
   EXPECT_FALSE(store.HasKey("onDisk"));
   store.SetInt("inMemory", 2);
   EXPECT_EQ(store.GetInt("inMemory"), 2);
@@ -271,11 +271,11 @@ TEST_F(KeyValueStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreStarts) {
     }
     LogCapture log;
     ASSERT_TRUE(KeyValueStore::Open(local.path));
-    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_TRUE(store.isPersistent());
     EXPECT_FALSE(store.HasKey("key1"));
 
-    ASSERT_EQ(log.Entries().size(), 1u);
-    const auto& e = log.Entries()[0];
+    ASSERT_EQ(log.entries().size(), 1u);
+    const auto& e = log.entries()[0];
     EXPECT_EQ(e.level, LogLevel::Error);
     EXPECT_TRUE(e.text.starts_with("Key-value store " + file.string() + " cannot be read (")) << e.text;
     EXPECT_NE(e.text.find(c.expected), std::string::npos) << e.text;
@@ -309,7 +309,7 @@ TEST_F(KeyValueStoreTest, AnEmptyFileIsAFreshStoreAndStaysPut) {
   WriteBytes(File(), "");
   LogCapture log;
   ASSERT_TRUE(KeyValueStore::Open(dir.path));
-  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(log.entries().empty());
   EXPECT_TRUE(MovedAside(dir.path).empty());
   store.SetInt("a", 1);
   Reopen();
@@ -335,7 +335,7 @@ TEST_F(KeyValueStoreTest, AFolderThatCannotBeMadeLeavesTheStoreInMemory) {
   WriteBytes(dir.path / "plain file", "x");
   LogCapture log;
   EXPECT_FALSE(KeyValueStore::Open(dir.path / "plain file" / "data"));
-  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_FALSE(store.isPersistent());
   EXPECT_TRUE(log.ContainsPrefix("Key-value store: cannot create the data folder "));
   store.SetInt("a", 1);
   EXPECT_EQ(store.GetInt("a"), 1);
@@ -354,21 +354,21 @@ TEST_F(KeyValueStoreTest, WritesNeverSyncOnTheCallingThread) {
 
   int writes = 0;
   int bursts = 0;
-  for (; bursts < 200 && store.UpkeepDone().logRestarts < 3; ++bursts) {
-    const int roundsBefore = store.UpkeepDone().checkpoints;
+  for (; bursts < 200 && store.upkeepDone().logRestarts < 3; ++bursts) {
+    const int roundsBefore = store.upkeepDone().checkpoints;
     for (int i = 0; i < KeyValueStore::kCheckpointAfterWrites; ++i, ++writes) {
       store.SetInt("k" + std::to_string(writes % 300), writes);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (store.UpkeepDone().checkpoints == roundsBefore && std::chrono::steady_clock::now() < deadline) {
+    while (store.upkeepDone().checkpoints == roundsBefore && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   const int writeSyncs = gCountedSyncs.exchange(0);
   tCountSyncs = false;
   EXPECT_EQ(writeSyncs, 0);
-  EXPECT_GE(store.UpkeepDone().logRestarts, 3) << "after " << bursts << " bursts";
-  EXPECT_GE(store.UpkeepDone().checkpoints, bursts);
+  EXPECT_GE(store.upkeepDone().logRestarts, 3) << "after " << bursts << " bursts";
+  EXPECT_GE(store.upkeepDone().checkpoints, bursts);
   std::error_code ec;
   EXPECT_LT(fs::file_size(File().string() + "-wal", ec), 2u * KeyValueStore::kRestartLogFrames * (4096 + 24));
 

@@ -129,17 +129,17 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   Camera* untagged = MakeCamera({}, {}, "Untagged");
   Camera* first = MakeCamera({}, {});
   Camera* second = MakeCamera({}, {});
-  EXPECT_EQ(Camera::main(), first);
+  EXPECT_EQ(Camera::Main(), first);
   EXPECT_EQ(Camera::allCameras().size(), 3u);
   first->SetEnabled(false);
-  EXPECT_EQ(Camera::main(), second);
+  EXPECT_EQ(Camera::Main(), second);
   second->gameObject()->SetActive(false);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::Main(), nullptr);
   untagged->gameObject()->SetTag("MainCamera");
-  EXPECT_EQ(Camera::main(), untagged);
+  EXPECT_EQ(Camera::Main(), untagged);
   Object::Destroy(untagged->gameObject());
   Frames(1);
-  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::Main(), nullptr);
 }
 
 TEST_F(CameraTest, ScreenSizeIsASettingThatRefusesNonsense) {

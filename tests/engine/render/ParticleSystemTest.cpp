@@ -68,12 +68,12 @@ TEST_F(ParticleSystemTest, StopAndClear) {
   EXPECT_FALSE(ps->isEmitting());
   const int alive = ps->particleCount();
   EXPECT_GT(alive, 0);
-  EXPECT_TRUE(ps->IsAlive());  // stopping lets live particles fade out
+  EXPECT_TRUE(ps->isAlive());  // stopping lets live particles fade out
   Frames(2);
   EXPECT_LE(ps->particleCount(), alive);
   ps->Clear();
   EXPECT_EQ(ps->particleCount(), 0);
-  EXPECT_FALSE(ps->IsAlive());
+  EXPECT_FALSE(ps->isAlive());
 
   ps->Play();
   Frames(3);

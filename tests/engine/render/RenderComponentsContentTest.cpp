@@ -53,7 +53,7 @@ TEST_F(RenderComponentsContentTest, AuthoredFieldsReachTheComponents) {
 
   auto* cam = rig->transform()->Find("Main Camera")->gameObject()->GetComponent<Camera>();
   ASSERT_TRUE(cam);
-  EXPECT_EQ(Camera::main(), cam);
+  EXPECT_EQ(Camera::Main(), cam);
   EXPECT_FLOAT_EQ(cam->fieldOfView, 50);
   EXPECT_FLOAT_EQ(cam->nearClipPlane, 0.1f);
   EXPECT_FLOAT_EQ(cam->farClipPlane, 500);

@@ -36,18 +36,18 @@ class SettingsTest : public testing_support::ProcessTest {
   }
   int Warnings(const LogCapture& log) const {
     int n = 0;
-    for (const auto& e : log.Entries()) n += e.level == LogLevel::Warning;
+    for (const auto& e : log.entries()) n += e.level == LogLevel::Warning;
     return n;
   }
   // The first warning line, or "" when there is none.
   std::string Warning(const LogCapture& log) const {
-    for (const auto& e : log.Entries())
+    for (const auto& e : log.entries())
       if (e.level == LogLevel::Warning) return e.text;
     return "";
   }
   std::string LastWarning(const LogCapture& log) const {
     std::string last;
-    for (const auto& e : log.Entries())
+    for (const auto& e : log.entries())
       if (e.level == LogLevel::Warning) last = e.text;
     return last;
   }
@@ -158,7 +158,7 @@ TEST_F(SettingsTest, BadFilesAreWarningsNamingFileAndPointerAndTheGameGoesOn) {
     ASSERT_GE(Warnings(log), 1);
     EXPECT_NE(Warning(log).find(file.string()), std::string::npos) << Warning(log);
     EXPECT_NE(Warning(log).find(c.warning), std::string::npos) << Warning(log);
-    for (const auto& e : log.Entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
+    for (const auto& e : log.entries()) EXPECT_NE(e.level, LogLevel::Error) << e.text;
     EXPECT_EQ(Settings::Has("server_address"), c.keepsGoodEntry);
     EXPECT_EQ(Settings::Get("retries", 0), 4) << "the environment still applies";
   }
@@ -245,7 +245,7 @@ TEST_F(SettingsTest, RepeatedKeysAndWrongKindsOfKnownKeysAreWarnedAtLoad) {
     Settings::Load(file, c.environment);
     ASSERT_EQ(Warnings(log), 1);
     EXPECT_NE(Warning(log).find(c.warning), std::string::npos) << Log::Excerpt(Warning(log), 300);
-    for (const auto& e : log.Entries()) EXPECT_LT(e.text.size(), 1024u) << Log::Excerpt(e.text, 300);
+    for (const auto& e : log.entries()) EXPECT_LT(e.text.size(), 1024u) << Log::Excerpt(e.text, 300);
   }
   EXPECT_TRUE(Settings::Get("internet_reachable", true)) << "the default, after one warning only";
 }
@@ -275,7 +275,7 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
   Settings::Load(file, {});
   EXPECT_TRUE(log.ContainsPrefix("Settings: " + file.string() + ": not valid JSON (parse error at line 2, column 0: syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n)"));
 
-  for (const auto& e : log.Entries())
+  for (const auto& e : log.entries())
     for (const std::string& s : secrets) EXPECT_EQ(e.text.find(s), std::string::npos) << e.text;
 
   // Private file: no permission warning.

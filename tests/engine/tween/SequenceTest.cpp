@@ -19,7 +19,7 @@ TEST_F(SequenceTest, AppendedStepsPlayInOrderAndCallbacksFireWhenReached) {
                      .AppendCallback([&] { events.push_back("call@" + std::to_string(Time::frameCount())); })
                      .Append(Tween::MoveY(t, 4, 0.5f).SetEase(Ease::Linear))
                      .OnComplete([&] { events.push_back("done@" + std::to_string(Time::frameCount())); });
-  EXPECT_DOUBLE_EQ(seq.Duration(), 1.25);
+  EXPECT_DOUBLE_EQ(seq.duration(), 1.25);
 
   Frames(15);  // 0.25 s
   EXPECT_NEAR(t->position().x, 5, 1e-3f);
@@ -33,7 +33,7 @@ TEST_F(SequenceTest, AppendedStepsPlayInOrderAndCallbacksFireWhenReached) {
   Frames(15);  // 1.25 s
   EXPECT_EQ(t->position(), (Vector3{10, 4, 0}));
   EXPECT_EQ(events.back(), "done@75");
-  EXPECT_FALSE(seq.IsActive());
+  EXPECT_FALSE(seq.isActive());
 }
 
 TEST_F(SequenceTest, EndlessRestartRewindsToTheStartValuesAfterTheLastStep) {
@@ -59,7 +59,7 @@ TEST_F(SequenceTest, EndlessRestartRewindsToTheStartValuesAfterTheLastStep) {
   Frames(180);  // 4.5 s
   EXPECT_EQ(laps, 4);
   EXPECT_NEAR(t->localPosition().x, -5, 1e-2f);
-  EXPECT_TRUE(seq.IsPlaying());
+  EXPECT_TRUE(seq.isPlaying());
 }
 
 TEST_F(SequenceTest, PulseOfTwoScalesLoopsWithEachStepFromWhereThePreviousEnded) {
@@ -126,8 +126,8 @@ TEST_F(SequenceTest, PausedSequenceHoldsAnEndlessTurnUntilPlayed) {
                       .Pause();
   Frames(120);
   EXPECT_EQ(stand->rotation(), Quaternion::Identity());
-  EXPECT_TRUE(spin.IsActive());
-  EXPECT_FALSE(spin.IsPlaying());
+  EXPECT_TRUE(spin.isActive());
+  EXPECT_FALSE(spin.isPlaying());
 
   spin.Play();
   Frames(150);  // 2.5 s: out-quad at one half is 3/4 of the turn
@@ -136,7 +136,7 @@ TEST_F(SequenceTest, PausedSequenceHoldsAnEndlessTurnUntilPlayed) {
   EXPECT_NEAR(f.z, 0, 1e-3f);
   Frames(300);  // 7.5 s: the same point of the second turn
   EXPECT_NEAR(stand->forward().x, -1, 1e-3f);
-  EXPECT_TRUE(spin.IsPlaying());
+  EXPECT_TRUE(spin.isPlaying());
 }
 
 TEST_F(SequenceTest, ATweenCanJoinOnlyOneSequenceBeforeItRuns) {
@@ -146,26 +146,26 @@ TEST_F(SequenceTest, ATweenCanJoinOnlyOneSequenceBeforeItRuns) {
   Frames(1);
   Sequence late = Sequence::Create().Append(running);
   EXPECT_TRUE(log.Contains("Sequence.Append: the tween has already started or is in a sequence"));
-  EXPECT_DOUBLE_EQ(late.Duration(), 0);
+  EXPECT_DOUBLE_EQ(late.duration(), 0);
 
   Transform* u = MakeTransform("U");
   Tween fresh = Tween::MoveX(u, 5, 1);
   Sequence first = Sequence::Create().Append(fresh);
   Sequence second = Sequence::Create().Append(fresh);
-  EXPECT_DOUBLE_EQ(first.Duration(), 1);
-  EXPECT_DOUBLE_EQ(second.Duration(), 0);
+  EXPECT_DOUBLE_EQ(first.duration(), 1);
+  EXPECT_DOUBLE_EQ(second.duration(), 0);
 
   // The sequence drives its tweens: their own controls are ignored.
   fresh.Pause();
   EXPECT_TRUE(log.Contains("Tween: a tween inside a sequence is controlled through its sequence"));
   Frames(30);
   EXPECT_GT(u->position().x, 0);
-  EXPECT_TRUE(fresh.IsPlaying());
+  EXPECT_TRUE(fresh.isPlaying());
 
   Frames(1);
   first.AppendInterval(1);
   EXPECT_TRUE(log.Contains("Sequence.AppendInterval: the sequence has already started"));
-  EXPECT_DOUBLE_EQ(first.Duration(), 1);
+  EXPECT_DOUBLE_EQ(first.duration(), 1);
 }
 
 TEST_F(SequenceTest, SequenceWithADestroyedTargetIsKilledQuietly) {
@@ -180,10 +180,10 @@ TEST_F(SequenceTest, SequenceWithADestroyedTargetIsKilledQuietly) {
   Frames(10);
   Object::Destroy(b->gameObject());
   Frames(2);  // freed at the first frame's flush; the sequence notices on the next step
-  EXPECT_FALSE(seq.IsActive());
+  EXPECT_FALSE(seq.isActive());
   Frames(120);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(Engine::GetSystem<TweenSystem>()->ActiveCount(), 0);
+  EXPECT_EQ(Engine::GetSystem<TweenSystem>()->activeCount(), 0);
 }
 
 TEST_F(SequenceTest, CompletingJumpsToTheEndOfEveryStep) {
@@ -199,7 +199,7 @@ TEST_F(SequenceTest, CompletingJumpsToTheEndOfEveryStep) {
   seq.Complete();
   EXPECT_EQ(t->position(), (Vector3{3, 2, 0}));
   EXPECT_EQ(calls, 3);  // the callback in each of the two cycles, then completion
-  EXPECT_FALSE(seq.IsActive());
+  EXPECT_FALSE(seq.isActive());
 }
 
 }  // namespace

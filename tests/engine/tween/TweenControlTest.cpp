@@ -29,7 +29,7 @@ TEST_F(TweenControlTest, KillStopsWhereItStandsAndCompleteJumpsToTheEnd) {
   EXPECT_EQ(completed->position().x, 10);
   EXPECT_EQ(endless->position().x, 20);
   EXPECT_EQ(calls, 11);
-  EXPECT_FALSE(k.IsActive() || c.IsActive() || e.IsActive());
+  EXPECT_FALSE(k.isActive() || c.isActive() || e.isActive());
 
   Transform* t = MakeTransform("Fresh");
   int freshCalls = 0;
@@ -48,17 +48,17 @@ TEST_F(TweenControlTest, PauseHoldsTheTweenAndPlayResumesWhereItWas) {
   Tween tw = Tween::MoveX(t, 10, 1).SetEase(Ease::Linear);
   Frames(30);
   tw.Pause();
-  EXPECT_TRUE(tw.IsActive());
-  EXPECT_FALSE(tw.IsPlaying());
+  EXPECT_TRUE(tw.isActive());
+  EXPECT_FALSE(tw.isPlaying());
   Frames(60);
   EXPECT_NEAR(t->position().x, 5, 1e-3f);
   tw.Play();
-  EXPECT_TRUE(tw.IsPlaying());
+  EXPECT_TRUE(tw.isPlaying());
   Frames(15);
   EXPECT_NEAR(t->position().x, 7.5f, 1e-3f);
   Frames(15);
   EXPECT_EQ(t->position().x, 10);
-  EXPECT_FALSE(tw.IsActive());
+  EXPECT_FALSE(tw.isActive());
 }
 
 TEST_F(TweenControlTest, KillByTargetTakesEveryTweenOnItAndNothingElse) {
@@ -75,13 +75,13 @@ TEST_F(TweenControlTest, KillByTargetTakesEveryTweenOnItAndNothingElse) {
   EXPECT_TRUE(Tween::IsTweening(t));
 
   EXPECT_EQ(Tween::Kill(t), 4);
-  EXPECT_FALSE(move.IsActive() || scale.IsActive() || seq.IsActive() || value.IsActive());
+  EXPECT_FALSE(move.isActive() || scale.isActive() || seq.isActive() || value.isActive());
   EXPECT_FALSE(Tween::IsTweening(t));
-  EXPECT_TRUE(untouched.IsActive());
+  EXPECT_TRUE(untouched.isActive());
   // A game object stands for the tweens on its own components, not on its children's.
   EXPECT_EQ(Tween::Kill(other->gameObject(), true), 1);
   EXPECT_EQ(other->position().x, 10);
-  EXPECT_TRUE(onChild.IsActive());
+  EXPECT_TRUE(onChild.isActive());
   EXPECT_EQ(Tween::Kill(nullptr), 0);
 }
 
@@ -111,8 +111,8 @@ TEST_F(TweenControlTest, DestroyedTargetKillsTheTweenQuietly) {
   Frames(60);
   EXPECT_EQ(sets, setsBefore);
   EXPECT_EQ(calls, 0);
-  EXPECT_FALSE(move.IsActive() || paused.IsActive());
-  EXPECT_EQ(System().ActiveCount(), 0);
+  EXPECT_FALSE(move.isActive() || paused.isActive());
+  EXPECT_EQ(System().activeCount(), 0);
 }
 
 // Records the x it sees at each point of the frame, and starts tweens from its per-frame hook.
@@ -155,7 +155,7 @@ TEST_F(TweenControlTest, TweensMadeInACallbackStartOnTheNextFrameFromTheCurrentV
   });
   Frames(60);
   EXPECT_EQ(t->position().x, 10);
-  EXPECT_TRUE(second.IsActive());
+  EXPECT_TRUE(second.isActive());
   Frames(30);
   EXPECT_NEAR(t->position().x, 15, 1e-3f);
   Frames(30);
@@ -175,7 +175,7 @@ TEST_F(TweenControlTest, KillInsideOwnCallbackAndCompleteInsideCompletionAreHarm
   seq = Sequence::Create().AppendCallback([&] { seq.Kill(); }).Append(Tween::MoveY(t, 1, 1));
   Frames(10);
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(seq.IsActive());
+  EXPECT_FALSE(seq.isActive());
   EXPECT_EQ(t->position().y, 0);
 }
 
@@ -183,21 +183,21 @@ TEST_F(TweenControlTest, StaleHandlesNeverReachALaterTweenAndThePoolIsReused) {
   Transform* t = MakeTransform();
   Tween old = Tween::MoveX(t, 1, 0.1f);
   Frames(10);
-  ASSERT_FALSE(old.IsActive());
+  ASSERT_FALSE(old.isActive());
   Tween next = Tween::MoveY(t, 1, 1);  // takes the freed record
   old.Kill();
   old.Pause();
-  EXPECT_TRUE(next.IsPlaying());
+  EXPECT_TRUE(next.isPlaying());
 
   // Steady churn: tweens that end and are replaced every few frames keep the pool at its high mark.
   for (int i = 0; i < 20; ++i) Tween::Scale(MakeTransform("S"), 2.0f, 0.05f);
   Frames(5);
-  const size_t high = System().PoolSize();
+  const size_t high = System().poolSize();
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < 20; ++i) Tween::Scale(t, 2.0f, 0.05f);
     Frames(5);
   }
-  EXPECT_EQ(System().PoolSize(), high);
+  EXPECT_EQ(System().poolSize(), high);
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ TEST_F(TweenTest, DefaultEaseIsOutQuadAndTheTweenEndsOnItsLastFrame) {
   EXPECT_NEAR(t->position().x, 7.5f, 1e-3f);
   Frames(29);
   EXPECT_EQ(completions, 0);
-  EXPECT_TRUE(tw.IsPlaying());
+  EXPECT_TRUE(tw.isPlaying());
   Frames(1);
   EXPECT_EQ(t->position(), (Vector3{10, 0, 0}));
   EXPECT_EQ(completions, 1);
-  EXPECT_FALSE(tw.IsActive());
+  EXPECT_FALSE(tw.isActive());
   Frames(10);
   EXPECT_EQ(completions, 1);
 }
@@ -162,7 +162,7 @@ TEST_F(TweenTest, IncrementalRotationKeepsTurningFromCycleToCycle) {
     last = now;
   }
   EXPECT_NEAR(turned, 900, 0.2f);  // 2.5 turns in 2.5 s
-  EXPECT_TRUE(spin.IsPlaying());
+  EXPECT_TRUE(spin.isPlaying());
 }
 
 TEST_F(TweenTest, MoveLoopsRestartOrAddTheirChange) {
@@ -183,7 +183,7 @@ TEST_F(TweenTest, MoveLoopsRestartOrAddTheirChange) {
   EXPECT_EQ(restartDone, 1);
   Frames(450);  // 10.5 s
   EXPECT_NEAR(endless->position().x, 5, 1e-2f);
-  EXPECT_TRUE(forever.IsActive());
+  EXPECT_TRUE(forever.isActive());
 }
 
 TEST_F(TweenTest, PathPassesThroughItsPointsAtConstantSpeedAndEndsOnTheLast) {
@@ -198,7 +198,7 @@ TEST_F(TweenTest, PathPassesThroughItsPointsAtConstantSpeedAndEndsOnTheLast) {
     trace.push_back(t->position());
   }
   EXPECT_EQ(trace.back(), points.back());
-  EXPECT_FALSE(path.IsActive());
+  EXPECT_FALSE(path.isActive());
 
   float length = 0;
   for (size_t i = 1; i < trace.size(); ++i) length += Vector3::Distance(trace[i - 1], trace[i]);
@@ -216,15 +216,15 @@ TEST_F(TweenTest, PathSamplesTenPointsPerSegmentWithTheKnotsExact) {
   TweenPath path;
   const std::vector<Vector3> points{{1, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}};  // a repeat is dropped
   path.Build({0, 0, 0}, points);
-  ASSERT_EQ(path.Samples().size(), 31u);
-  EXPECT_EQ(path.Samples()[0], (Vector3{0, 0, 0}));
-  EXPECT_EQ(path.Samples()[10], (Vector3{1, 0, 0}));
-  EXPECT_EQ(path.Samples()[20], (Vector3{2, 1, 0}));
-  EXPECT_EQ(path.Samples()[30], (Vector3{3, 0, 0}));
+  ASSERT_EQ(path.samples().size(), 31u);
+  EXPECT_EQ(path.samples()[0], (Vector3{0, 0, 0}));
+  EXPECT_EQ(path.samples()[10], (Vector3{1, 0, 0}));
+  EXPECT_EQ(path.samples()[20], (Vector3{2, 1, 0}));
+  EXPECT_EQ(path.samples()[30], (Vector3{3, 0, 0}));
   EXPECT_EQ(path.PointAt(-1), (Vector3{0, 0, 0}));
-  EXPECT_EQ(path.PointAt(path.Length() + 1), (Vector3{3, 0, 0}));
+  EXPECT_EQ(path.PointAt(path.length() + 1), (Vector3{3, 0, 0}));
   // The curve bulges past the straight legs between knots, so it is longer than the polyline of knots.
-  EXPECT_GT(path.Length(), 1 + 2 * std::sqrt(2.0f));
+  EXPECT_GT(path.length(), 1 + 2 * std::sqrt(2.0f));
 }
 
 TEST_F(TweenTest, GameTimeScaleIsHonoured) {
@@ -244,9 +244,9 @@ TEST_F(TweenTest, GameTimeScaleIsHonoured) {
 TEST_F(TweenTest, BadArgumentsGiveAnEmptyHandleAndAnError) {
   LogCapture log;
   Tween none = Tween::Move(nullptr, {1, 0, 0}, 1);
-  EXPECT_FALSE(none.IsActive());
+  EXPECT_FALSE(none.isActive());
   EXPECT_TRUE(log.Contains("Tween.Move: no target"));
-  EXPECT_FALSE(Tween::Path(MakeTransform(), {}, 1).IsActive());
+  EXPECT_FALSE(Tween::Path(MakeTransform(), {}, 1).isActive());
   EXPECT_TRUE(log.Contains("Tween.Path: no points"));
   none.SetEase(Ease::Linear).SetLoops(2).Pause().Play().Kill(true);  // calls on an empty handle do nothing
 
@@ -261,14 +261,14 @@ TEST_F(TweenTest, EngineShutdownLeavesHandlesInert) {
   Tween tw = Tween::MoveX(t, 10, 1);
   ASSERT_NE(Engine::GetSystem<TweenSystem>(), nullptr);
   Engine::Shutdown();
-  EXPECT_FALSE(tw.IsActive());
+  EXPECT_FALSE(tw.isActive());
   tw.Kill();
   LogCapture log;
-  EXPECT_FALSE(Sequence::Create().IsActive());
+  EXPECT_FALSE(Sequence::Create().isActive());
   EXPECT_TRUE(log.Contains("Sequence.Create: the engine is not initialised"));
   Engine::Init({});
   SceneManager::CreateScene("Again");
-  EXPECT_FALSE(tw.IsActive());  // a new run never revives an old handle
+  EXPECT_FALSE(tw.isActive());  // a new run never revives an old handle
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class UiEventTest : public UiSystemTest {
 TEST_F(UiEventTest, EveryEngineRunHasAnEventSystem) {
   auto* system = Engine::GetSystem<UIEventSystem>();
   ASSERT_NE(system, nullptr);
-  EXPECT_EQ(UIEventSystem::current(), system);
+  EXPECT_EQ(UIEventSystem::Current(), system);
 }
 
 TEST_F(UiEventTest, ClickNeedsDownAndUpOverTheSameButton) {
@@ -89,8 +89,8 @@ TEST_F(UiEventTest, ConsumedCoversThePressAndTheReleaseOfAUiTouch) {
     std::vector<std::pair<bool, bool>>* seen;
     void Update() override {
       if (Input::GetMouseButtonDown(0) || Input::GetMouseButtonUp(0))
-        seen->push_back({true, UIEventSystem::ConsumedThisFrame()});
-      else if (UIEventSystem::ConsumedThisFrame())
+        seen->push_back({true, UIEventSystem::consumedThisFrame()});
+      else if (UIEventSystem::consumedThisFrame())
         seen->push_back({false, true});
     }
   };

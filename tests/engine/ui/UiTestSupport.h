@@ -61,8 +61,8 @@ class FiringProbe : public Behaviour {
   int shots = 0;
   std::vector<bool> touchOnUI;  // each frame while held
   void Update() override {
-    if (Input::GetMouseButtonDown(0) && !UIEventSystem::ConsumedThisFrame()) ++shots;
-    if (Input::GetMouseButton(0)) touchOnUI.push_back(UIEventSystem::IsTouchOnUI());
+    if (Input::GetMouseButtonDown(0) && !UIEventSystem::consumedThisFrame()) ++shots;
+    if (Input::GetMouseButton(0)) touchOnUI.push_back(UIEventSystem::isTouchOnUI());
   }
 };
 

@@ -109,7 +109,7 @@ TEST_F(AudioManagerTest, UnknownNamesAreIgnoredWithoutALog) {
   m->Play("balloonburst");  // names match exactly
   m->Play("");
   EXPECT_TRUE(device.plays().empty());
-  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(AudioManagerTest, SoundSettingOffBlocksNewPlaysButLetsPlayingSoundsFinish) {
@@ -125,7 +125,7 @@ TEST_F(AudioManagerTest, SoundSettingOffBlocksNewPlaysButLetsPlayingSoundsFinish
   EXPECT_TRUE(device.stops().empty());
   EXPECT_TRUE(row->source->isPlaying());
   EXPECT_FALSE(m->audioBrustIsPlaying);  // a blocked pop does not start the throttle
-  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(log.entries().empty());
 
   UserData::SetSoundSetting(true);
   m->Play("GunFire");
@@ -164,7 +164,7 @@ TEST_F(AudioManagerTest, RepeatedShotsRestartTheirVoiceInsteadOfOverlapping) {
   ASSERT_EQ(device.plays().size(), 3u);
   EXPECT_TRUE(device.plays()[1].restarted);
   EXPECT_TRUE(device.plays()[2].restarted);
-  EXPECT_EQ(device.PlayingCount(), 1);
+  EXPECT_EQ(device.playingCount(), 1);
 }
 
 TEST_F(AudioManagerTest, OnlyTheFirstRowOfANameIsPlayedAndTheThrottleTimeIsAuthored) {

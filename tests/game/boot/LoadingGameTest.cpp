@@ -94,14 +94,14 @@ TEST_F(LoadingGameTest, BarFollowsFakeStepsThenFillsWhileMainSceneLoadsThenSwitc
   // activate, so the boot scene stays for this frame.
   Frames(1);
   EXPECT_EQ(ActiveScene(), "Loading");
-  EXPECT_EQ(SceneManager::LoadedScenes().size(), 1u);
+  EXPECT_EQ(SceneManager::loadedScenes().size(), 1u);
   ASSERT_TRUE(loader);
   EXPECT_TRUE(loader->sceneLoading);
   EXPECT_FLOAT_EQ(Fill(), 1.0f);
 
   Frames(1);
   EXPECT_EQ(ActiveScene(), "Drumlin");
-  EXPECT_EQ(SceneManager::LoadedScenes().size(), 1u);
+  EXPECT_EQ(SceneManager::loadedScenes().size(), 1u);
   EXPECT_FALSE(loader) << "the boot scene is replaced";
   EXPECT_EQ(GameObject::Find("LoadingGame"), nullptr);
   EXPECT_EQ(log.Count("Progress :0"), 1);

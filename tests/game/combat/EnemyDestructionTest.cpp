@@ -67,7 +67,7 @@ TEST_F(EnemyTest, PopHidesTheBalloonStopsItsCollisionsAndForgetsIt) {
   EventManager::Instance()->onOneBalloonExplode(-5, P::Body);
   EXPECT_EQ(Tracked(e), before);
   Seconds(1);
-  EXPECT_FALSE(e->IsDestroyRequested());
+  EXPECT_FALSE(e->isDestroyRequested());
   EXPECT_EQ(kills, 0);
 }
 
@@ -162,7 +162,7 @@ TEST_F(EnemyTest, LegPopDuringTheBodyChainPopsNoBalloonTwice) {
   // One pop effect per balloon at most: fourteen pops, never more effects than pops at once.
   EXPECT_LE(BalloonEffectManager::instance->balloonFxes().size(), 14u);
   EXPECT_FALSE(log.ContainsPrefix("destroy part UNdone"));
-  EXPECT_FALSE(e->IsDestroyRequested());
+  EXPECT_FALSE(e->isDestroyRequested());
 }
 
 TEST_F(EnemyTest, AnyPopOrderEndsWithOneKillHalfASecondAfterTheLastPop) {

@@ -39,7 +39,7 @@ std::vector<std::string> Names(const std::vector<Ref<Transform>>& list) {
 std::vector<std::string> ChildNames(const Transform* t) {
   std::vector<std::string> out;
   for (const Transform* c : t->children())
-    if (!c->gameObject()->IsDestroyRequested()) out.push_back(c->name());
+    if (!c->gameObject()->isDestroyRequested()) out.push_back(c->name());
   return out;
 }
 

@@ -98,9 +98,9 @@ TEST_F(PlayerDataTest, AStoredLevelOutOfRangeReadsAsTheNearestLevelInRange) {
     store.SetInt("KEY_LEVEL_NUMBER", stored);
     LogCapture log;
     for (int read = 0; read < 3; ++read) EXPECT_EQ(UserData::CurrentLevel(), level);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].level, engine::LogLevel::Warning);
-    EXPECT_EQ(log.Entries()[0].text,
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Warning);
+    EXPECT_EQ(log.entries()[0].text,
               fmt::format("KEY_LEVEL_NUMBER holds {}, outside 1..{}: playing level {}", stored, UserData::kMaxLevel, level));
     EXPECT_EQ(store.GetInt("KEY_LEVEL_NUMBER"), stored);
   }
@@ -150,7 +150,7 @@ TEST_F(PlayerDataTest, RewardGunsAppendEveryAdditionAndAreOwnedOnce) {
   GunPrefs edited;
   edited.ReInitGunRewardList();
   EXPECT_EQ(edited.gunRewardList, (Guns{GunName::SMG1, GunName::PISTON1, GunName::SHOTGUN2}));
-  EXPECT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.entries().size(), 1u);
   EXPECT_TRUE(log.Contains("Prefs \"KEY_SAVED_REWARD_GUNS\": \"bogus\" is not a gun name; read as PISTON1"));
 
   // The list only grows while the game runs.

@@ -66,14 +66,14 @@ TEST_F(SDKPrefsTest, KeysOfAnotherKindReadAsTheDefault) {
   EXPECT_EQ(SDKPlayerPrefs::GetDateTime("i", DateTime(2020, 1, 1)), DateTime(2020, 1, 1));
   EXPECT_TRUE(SDKPlayerPrefs::GetIntArray("i").empty());
   EXPECT_TRUE(SDKPlayerPrefs::GetBoolArray("f").empty());
-  EXPECT_EQ(log.Entries().size(), 9u);
+  EXPECT_EQ(log.entries().size(), 9u);
   EXPECT_EQ(store.GetInt("i"), 7);
   EXPECT_EQ(store.GetFloat("f"), 1.5f);
   // Reads of the right kind, or of absent keys, say nothing.
   log.Clear();
   EXPECT_EQ(SDKPlayerPrefs::GetInt("i", -1), 7);
   EXPECT_EQ(SDKPlayerPrefs::GetString("absent", "d"), "d");
-  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(log.entries().empty());
 }
 
 TEST_F(SDKPrefsTest, ArraysEncodeWithTrailingBars) {

@@ -106,7 +106,7 @@ TEST_F(RewardSceneManagerTest, TheGunTurnIsHeldUntilAnOfferAndListenersGoWithThe
   const Quaternion start = panel->gunParent->rotation();
   Frames(60);
   EXPECT_EQ(panel->gunParent->rotation(), start);
-  EXPECT_FALSE(panel->_gunSpin.IsPlaying());
+  EXPECT_FALSE(panel->_gunSpin.isPlaying());
 
   auto* bus = EventDispatcher::Instance();
   const size_t offers = bus->ListenerCount(EventID::TryGun);
@@ -176,7 +176,7 @@ TEST_F(TryOfferTest, TheOfferPausesShowsTheGunTurningAndTheLaterButtonOnlyAfterF
   Frames(12);
   EXPECT_TRUE(panel->LaterButton->gameObject()->activeSelf());
   // The turn goes on past one cycle.
-  EXPECT_TRUE(panel->_gunSpin.IsPlaying());
+  EXPECT_TRUE(panel->_gunSpin.isPlaying());
 }
 
 TEST_F(TryOfferTest, LaterClosesAtOnceAndKeepsTheGunInHand) {

@@ -43,7 +43,7 @@ bool Eventually(const std::function<bool()>& holds) {
 
 int WarningCount(const LogCapture& log) {
   int n = 0;
-  for (const auto& e : log.Entries()) n += e.level != LogLevel::Info;
+  for (const auto& e : log.entries()) n += e.level != LogLevel::Info;
   return n;
 }
 
@@ -70,8 +70,8 @@ TEST(OpenALFallbackTest, NoOutputGivesTheNullDeviceWithOneWarningAndSourcesStill
   auto* null = dynamic_cast<NullAudioDevice*>(device.get());
   ASSERT_NE(null, nullptr);
   EXPECT_EQ(WarningCount(log), 1);
-  ASSERT_EQ(log.Entries().size(), 1u);
-  EXPECT_EQ(log.Entries()[0].text,
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].text,
             "Audio: OpenAL cannot open \"Drumlin missing output\" (no output of that name); sound is off for this run");
 
   // The game plays on: sources go to the null device, which keeps their state.
@@ -93,8 +93,8 @@ TEST_F(OpenALAudioDeviceTest, OneBufferPerClipAndTheVoiceCarriesGainPitchAndLoop
   device->Play(1, clip, 0.4f, 1.5f, false);
   device->Play(2, clip, 2.0f, 0.0f, true);  // out of range: gain kept to 1, pitch above 0
 
-  EXPECT_EQ(device->BufferCount(), 1u);
-  EXPECT_EQ(device->VoiceCount(), 2u);
+  EXPECT_EQ(device->bufferCount(), 1u);
+  EXPECT_EQ(device->voiceCount(), 2u);
   auto one = device->Inspect(1), two = device->Inspect(2);
   ASSERT_TRUE(one && two);
   EXPECT_TRUE(one->playing);
@@ -109,7 +109,7 @@ TEST_F(OpenALAudioDeviceTest, OneBufferPerClipAndTheVoiceCarriesGainPitchAndLoop
 
   // Stereo clips get their own buffer.
   device->Play(3, Clip(0.2, 2), 1.0f, 1.0f, false);
-  EXPECT_EQ(device->BufferCount(), 2u);
+  EXPECT_EQ(device->bufferCount(), 2u);
   EXPECT_TRUE(device->IsPlaying(3));
 }
 
@@ -144,12 +144,12 @@ TEST_F(OpenALAudioDeviceTest, AVoiceEndsWithItsClipAndDeadClipsFreeTheirBuffers)
   EXPECT_TRUE(Eventually([&] { return !device->IsPlaying(1); }));
 
   device->Release(1);
-  EXPECT_EQ(device->VoiceCount(), 0u);
+  EXPECT_EQ(device->voiceCount(), 0u);
   EXPECT_FALSE(device->Inspect(1));
   shortClip.reset();
   // The next clip's upload sweeps the buffer of the clip that is gone.
   device->Play(2, Clip(0.05), 1.0f, 1.0f, false);
-  EXPECT_EQ(device->BufferCount(), 1u);
+  EXPECT_EQ(device->bufferCount(), 1u);
 }
 
 TEST_F(OpenALAudioDeviceTest, SourcesPlayThroughTheDeviceAndReleaseTheirVoice) {
@@ -171,7 +171,7 @@ TEST_F(OpenALAudioDeviceTest, SourcesPlayThroughTheDeviceAndReleaseTheirVoice) {
 
   Object::Destroy(speaker);
   Frames(1);
-  EXPECT_EQ(device->VoiceCount(), 0u);
+  EXPECT_EQ(device->voiceCount(), 0u);
   EXPECT_EQ(WarningCount(log), 0);
 
   // A device that goes away while installed hands back to the built-in one.

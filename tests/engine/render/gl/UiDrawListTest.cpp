@@ -9,7 +9,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/window/PointerMapping.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -44,15 +43,6 @@ TEST(UiGeometryTest, ClippingMovesTextureCoordinatesWithTheEdges) {
   EXPECT_NEAR(gMax.y, 0.6f, 1e-6f);
   Rect away{0, 0, 10, 10};
   EXPECT_FALSE(ClipQuad(away, uvMin, uvMax, {20, 20, 5, 5}));
-}
-
-TEST(UiGeometryTest, WindowPointsBecomeBottomLeftScreenPixels) {
-  const Vector2 size{720, 1280};
-  EXPECT_EQ(WindowToScreenPoint({0, 0}, size, size), Vector2(0.5f, 1279.5f)) << "top-left pixel";
-  EXPECT_EQ(WindowToScreenPoint({719, 1279}, size, size), Vector2(719.5f, 0.5f)) << "bottom-right pixel";
-  // A high-density display: twice the pixels per window point.
-  EXPECT_EQ(WindowToScreenPoint({0, 0}, size, {1440, 2560}), Vector2(1, 2559));
-  EXPECT_EQ(WindowToScreenPoint({360, 640}, size, {1440, 2560}), Vector2(721, 1279));
 }
 
 class UiDrawListTest : public testing_support::EngineTest {

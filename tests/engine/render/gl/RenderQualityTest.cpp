@@ -68,7 +68,7 @@ TEST_F(RenderQualityTest, DefaultsFollowTheRendererAndSettingsOverrideThem) {
     EXPECT_EQ(q.msaaSamples, c.samples) << c.what;
     EXPECT_EQ(q.shadowSize, c.shadowSize) << c.what;
     bool warned = false;
-    for (const LogEntry& e : log.Entries())
+    for (const LogEntry& e : log.entries())
       if (e.level == LogLevel::Warning && e.text.find("DRUMLIN_RENDER_") != std::string::npos) warned = true;
     EXPECT_EQ(warned, c.warns) << c.what << ": a bad value is a warning naming where it came from";
   }

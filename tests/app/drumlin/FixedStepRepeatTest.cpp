@@ -97,7 +97,7 @@ TEST(FixedStepRepeatTest, AFixedStepWindowRunsOnVirtualClocks) {
   engine::Engine::Init(config);
   engine::SceneManager::CreateScene("Clocks");
   EXPECT_TRUE(engine::Engine::simulated());
-  EXPECT_TRUE(Clock::IsVirtual());
+  EXPECT_TRUE(Clock::isVirtual());
   EXPECT_EQ(DateTime::Now(), DateTime(2024, 1, 2, 3, 4, 5)) << "local time is UTC, not the machine's zone";
   engine::Engine::RunFrames(90);
   EXPECT_EQ(Clock::WallMicros(), config.virtualClockStart + 90 * 16'667);
@@ -109,10 +109,10 @@ TEST(FixedStepRepeatTest, AFixedStepWindowRunsOnVirtualClocks) {
   config.fixedStep = false;
   engine::Engine::Init(config);
   EXPECT_FALSE(engine::Engine::simulated());
-  EXPECT_FALSE(Clock::IsVirtual());
+  EXPECT_FALSE(Clock::isVirtual());
   engine::Engine::Shutdown();
   engine::Engine::Init({});
-  EXPECT_TRUE(Clock::IsVirtual()) << "headless";
+  EXPECT_TRUE(Clock::isVirtual()) << "headless";
   EXPECT_DOUBLE_EQ(DateTime::Now().SecondsSince(DateTime::UtcNow()), 5 * 3600.0) << "an unseeded run keeps the zone";
   engine::Engine::Shutdown();
   if (oldTz) setenv("TZ", keptTz.c_str(), 1);
