@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "game/combat/BalloonEffectManager.h"
+#include "game/combat/CameraShake.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/FixedPosition.h"
@@ -51,6 +52,7 @@ void Balloon::ExplodeAnim(bool /*isAddForce*/, float /*waitTime*/) {
       // the authored asset before, which is what a fresh copy would carry. No copy made per pop.
       if (const auto& material = first->sharedMaterial()) color = material->GetColor(engine::Material::BaseColorId());
     if (BalloonEffectManager::instance) BalloonEffectManager::instance->Play(transform()->position(), color, false, 0.0f);
+    CameraShake::Pop();
     for (auto& r : _meshRenderers)
       if (engine::MeshRenderer* renderer = r.Get()) renderer->SetEnabled(false);
   }

@@ -12,8 +12,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/combat/BalloonEffectManager.h"
+#include "game/combat/CameraShake.h"
+#include "game/gameflow/HitMarkers.h"
 #include "game/gameflow/Manager.h"
 
 namespace {
@@ -98,6 +101,15 @@ void BalloonRocket::Start() {
 
 void BalloonRocket::StartAgain() {
   gameObject()->SetActive(true);
+  // The smoke of the last flight stays where that flight ended.
+  if (!_trailsFound) {
+    std::vector<engine::TrailRenderer*> found;
+    gameObject()->CollectInChildren(found, true);
+    _trails.assign(found.begin(), found.end());
+    _trailsFound = true;
+  }
+  for (auto& trail : _trails)
+    if (engine::TrailRenderer* t = trail.Get()) t->Clear();
   canUse = false;
   _flySpeed = _flySpeedStep1;
   _targetPosition = RandomSkyPoint();
@@ -137,6 +149,7 @@ void BalloonRocket::RocketExplodeAnim(float /*duration*/) {
     effects->Play(transform()->position(), effColor, false);
   else
     engine::Log::Warning("Rocket pop without a balloon effect manager");
+  CameraShake::Pop();
 }
 
 void BalloonRocket::PauseRocket(const EventParam& param) {
@@ -160,12 +173,13 @@ void BalloonRocket::Touch(engine::GameObject* other, bool fromTrigger) {
     if (fromTrigger) engine::Log::Info("rocket x bullet");
     Hide();
     RocketExplodeAnim(0.0f);
+    HitMarkers::OnHit();
   } else if (name == "Box_Player") {
     if (fromTrigger) engine::Log::Info("rocket x player");
     Hide();
     RocketExplodeAnim(0.0f);
     if (Manager* manager = GameController())
-      manager->LoseAndResetLevel();
+      manager->LoseAndResetLevel(LossReason::RocketHitYou);
     else
       engine::Log::Error("Rocket reached the player's box but no game controller is on \"Drumlin\"");
   }

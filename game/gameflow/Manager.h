@@ -21,6 +21,7 @@
 #include "game/combat/Gun.h"
 #include "game/combat/GunType.h"
 #include "game/core/EventDispatcher.h"
+#include "game/gameflow/LossReason.h"
 #include "game/playerdata/GunName.h"
 #include "game/playerdata/GunPrefs.h"
 #include "game/services/UserAnalyticParam.h"
@@ -102,6 +103,8 @@ class Manager : public engine::Behaviour, public GunPrefs {
   bool is_reseting_level = false;
   // From a win until the next level is loaded: blocks a second win.
   bool is_winning_level = false;
+  // Why the level in play was last lost: the fail screen says it.
+  LossReason lossReason = LossReason::EnemyReachedYou;
   bool canSuggest = true;
   std::vector<LockAGunWhenEndLevel> lockAGunWhenEndLevels;
 
@@ -128,7 +131,7 @@ class Manager : public engine::Behaviour, public GunPrefs {
   void LoadCurrentLevel();
   // The level is won / lost.
   void LoadNextLevel();
-  void LoseAndResetLevel();
+  void LoseAndResetLevel(LossReason reason = LossReason::EnemyReachedYou);
   void NextLevel();
   void EventNextLevel();
   void EventTryGun();

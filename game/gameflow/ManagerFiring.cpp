@@ -14,7 +14,9 @@
 #include "game/combat/BulletManager.h"
 #include "game/combat/GunData.h"
 #include "game/combat/GunManager.h"
+#include "game/combat/GunRecoil.h"
 #include "game/gameflow/Manager.h"
+#include "game/gameflow/TapHint.h"
 #include "game/playerdata/PlayerProfile.h"
 #include "game/settings/Vibration.h"
 #include "game/weapons/NewWeaponShopManager.h"
@@ -140,6 +142,9 @@ void Manager::FireAnimations(std::string_view sound) {
     if (p) p->Play();
   PlayGunState("GunFire");
   ShootAnim();
+  // Feedback only, after the shot has left: the gun's kick, and the end of the first-tap hint.
+  GunRecoil::Kick();
+  TapHint::OnShot();
 }
 
 void Manager::ShootAnim() {
