@@ -61,10 +61,12 @@ float DangerCue::DangerOf(const engine::Transform& who, float distance) {
       }
     slot->who = const_cast<engine::Transform*>(&who);
     slot->firstDistance = distance;
+    slot->most = 0.0f;
   }
   if (slot->firstDistance <= 0.0f || startShare <= fullShare) return 0.0f;
   const float share = distance / slot->firstDistance;
-  return Smooth((startShare - share) / (startShare - fullShare));
+  slot->most = std::max(slot->most, Smooth((startShare - share) / (startShare - fullShare)));
+  return slot->most;
 }
 
 RocketManager* DangerCue::Rockets() {

@@ -14,7 +14,8 @@ class RocketManager;
 // Reads a threat before it arrives: the walking figure (and, on boss levels, a rocket homing on the
 // player) draws a red edge round the screen that deepens and beats faster as it closes in, and a
 // warning mark beside it. The danger is how much of its way to the player's box the nearest threat
-// has come since it set out: nothing while it is far, full just before it arrives. Only drawing
+// has come since it set out: nothing while it is far, full just before it arrives; it never falls
+// back while that threat is coming (a pop's kick may push a figure back a little). Only drawing
 // changes; the threats move as they always do.
 //
 // On a HUD object that covers the screen; `mark` is placed in screen pixels (bottom-left anchor).
@@ -22,8 +23,8 @@ class DangerCue : public engine::Behaviour {
  public:
   engine::Ref<engine::Image> vignette;     // the red edge, over the whole screen
   engine::Ref<engine::RectTransform> mark;  // the warning sign beside the threat
-  float startShare = 0.8f;   // no danger until the threat is this share of its first distance away...
-  float fullShare = 0.3f;    // ...full danger at this share
+  float startShare = 0.85f;  // no danger until the threat is this share of its first distance away...
+  float fullShare = 0.5f;    // ...full danger at this share (a figure's limbs reach the box about then)
   float maxAlpha = 0.7f;     // the edge's opacity at full danger
   float markAside = 95.0f;   // the mark's distance to the right of the threat, in pixels
   float markAbove = 40.0f;
@@ -37,10 +38,12 @@ class DangerCue : public engine::Behaviour {
   void OnDisable() override;
 
  private:
-  // The first distance of each threat seen, so the danger is its share of the way: maps differ.
+  // The first distance of each threat seen, so the danger is its share of the way (maps differ), and
+  // the most danger it has shown: a figure sways as it walks, and the cue must not flicker with it.
   struct Seen {
     engine::Ref<engine::Transform> who;
     float firstDistance = 0.0f;
+    float most = 0.0f;
   };
   float DangerOf(const engine::Transform& who, float distance);
   void Show(float danger, const engine::Transform* threat, const Manager& manager);
