@@ -12,6 +12,7 @@
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/FixedPosition.h"
+#include "game/gameflow/HitMarkers.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void Balloon::ExplodeAnim(bool /*isAddForce*/, float /*waitTime*/) {
       if (const auto& material = first->sharedMaterial()) color = material->GetColor(engine::Material::BaseColorId());
     if (BalloonEffectManager::instance) BalloonEffectManager::instance->Play(transform()->position(), color, false, 0.0f);
     CameraShake::Pop();
+    HitMarkers::OnHit();
     for (auto& r : _meshRenderers)
       if (engine::MeshRenderer* renderer = r.Get()) renderer->SetEnabled(false);
   }

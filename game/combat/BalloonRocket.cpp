@@ -59,6 +59,13 @@ engine::Vector3 BalloonRocket::RotateTowards(engine::Vector3 current, engine::Ve
   return (engine::Quaternion::AngleAxis(degrees, axis) * from).Normalized() * length;
 }
 
+void BalloonRocket::Awake() {
+  // Once, as the rocket is made (the manager makes its spares at start): launches allocate nothing.
+  std::vector<engine::TrailRenderer*> found;
+  gameObject()->CollectInChildren(found, true);
+  _trails.assign(found.begin(), found.end());
+}
+
 void BalloonRocket::OnEnable() {
   if (!_pauseListening) {
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &BalloonRocket::PauseRocket);
@@ -86,28 +93,16 @@ void BalloonRocket::OnDisable() {
 void BalloonRocket::OnDestroy() { _rocketRotate.Kill(); }
 
 void BalloonRocket::Start() {
-  // Pooled rockets start again and again; the scratch list keeps its capacity between starts.
-  static std::vector<engine::MeshRenderer*> meshes;
-  meshes.clear();
-  gameObject()->CollectInChildren(meshes, true);
-  for (engine::MeshRenderer* mesh : meshes) {
-    if (std::shared_ptr<engine::Material> material = mesh->sharedMaterial()) {
+  // The first mesh, in hierarchy order, carries the skin.
+  if (engine::MeshRenderer* mesh = gameObject()->GetComponentInChildren<engine::MeshRenderer>(true))
+    if (std::shared_ptr<engine::Material> material = mesh->sharedMaterial())
       effColor = material->GetColor("_EmissionColor");
-      break;
-    }
-  }
   _targetPosition = RandomSkyPoint();
 }
 
 void BalloonRocket::StartAgain() {
   gameObject()->SetActive(true);
   // The smoke of the last flight stays where that flight ended.
-  if (!_trailsFound) {
-    std::vector<engine::TrailRenderer*> found;
-    gameObject()->CollectInChildren(found, true);
-    _trails.assign(found.begin(), found.end());
-    _trailsFound = true;
-  }
   for (auto& trail : _trails)
     if (engine::TrailRenderer* t = trail.Get()) t->Clear();
   canUse = false;

@@ -54,6 +54,7 @@ class BalloonRocket : public engine::Behaviour {
   // `current` turned toward `target` by at most `maxRadians`, keeping its length.
   static engine::Vector3 RotateTowards(engine::Vector3 current, engine::Vector3 target, float maxRadians);
 
+  void Awake() override;
   void OnEnable() override;
   void Start() override;
   void Update() override;
@@ -69,7 +70,6 @@ class BalloonRocket : public engine::Behaviour {
 
   engine::RoutineHandle _retarget;
   bool _pauseListening = false;
-  // The look's smoke trails under the rocket, found at the first launch.
+  // The look's smoke trails under the rocket, found when it is made.
   std::vector<engine::Ref<engine::TrailRenderer>> _trails;
-  bool _trailsFound = false;
 };

@@ -112,11 +112,8 @@ void DangerCue::Show(float danger, const engine::Transform* threat, const Manage
   _beat -= std::floor(_beat);
   // The pulse grows with the danger: a steady glow while it is low, a heartbeat near the end.
   const float pulse = 1.0f - 0.35f * danger * (0.5f + 0.5f * std::cos(kTwoPi * _beat));
-  if (engine::Image* edge = vignette.Get()) {
-    const bool on = danger > 0.0f;
-    if (edge->gameObject()->activeSelf() != on) edge->gameObject()->SetActive(on);
-    edge->color.a = maxAlpha * danger * pulse;
-  }
+  // The edge may sit on this object itself: it goes clear, never away (a clear image is not drawn).
+  if (engine::Image* edge = vignette.Get()) edge->color.a = maxAlpha * danger * pulse;
   engine::RectTransform* sign = mark.Get();
   if (!sign) return;
   const engine::Camera* camera = manager.mainCamera.Get();
@@ -133,8 +130,7 @@ void DangerCue::Show(float danger, const engine::Transform* threat, const Manage
 void DangerCue::Hide() {
   _danger = 0.0f;
   _threat = engine::Ref<engine::Transform>();
-  if (engine::Image* edge = vignette.Get())
-    if (edge->gameObject()->activeSelf()) edge->gameObject()->SetActive(false);
+  if (engine::Image* edge = vignette.Get()) edge->color.a = 0.0f;
   if (engine::RectTransform* sign = mark.Get())
     if (sign->gameObject()->activeSelf()) sign->gameObject()->SetActive(false);
 }

@@ -18,7 +18,8 @@ class RocketManager;
 // back while that threat is coming (a pop's kick may push a figure back a little). Only drawing
 // changes; the threats move as they always do.
 //
-// On a HUD object that covers the screen; `mark` is placed in screen pixels (bottom-left anchor).
+// On a HUD object that covers the screen, with the edge's image on it; `mark` is placed in screen
+// pixels (bottom-left anchor).
 class DangerCue : public engine::Behaviour {
  public:
   engine::Ref<engine::Image> vignette;     // the red edge, over the whole screen

@@ -23,7 +23,7 @@ engine::Registrar reg([] {
       .Field("missBeyond", &HitMarkers::missBeyond);
 });
 
-constexpr size_t kShotRoom = 256;      // more bullets than a level keeps in flight
+constexpr size_t kShotRoom = 512;      // more bullets than the gun ever keeps (a held automatic, 300 at most)
 constexpr float kFigureReach = 4.0f;   // a figure's balloons stand this far round its spine
 constexpr float kBossReach = 16.0f;    // and a boss's this far round its root
 constexpr float kPopSeconds = 0.08f;   // a mark springs to its size this fast
@@ -47,7 +47,6 @@ void HitMarkers::OnDestroy() {
 void HitMarkers::OnEnable() {
   if (_subscribed) return;
   if (EventManager* events = EventManager::Instance().Get()) {
-    events->balloonExplode.Add(this, &HitMarkers::OnBalloonExplode);
     events->BossOnHit.Add(this, &HitMarkers::OnBossHit);
     _subscribed = true;
   }
@@ -56,7 +55,6 @@ void HitMarkers::OnEnable() {
 void HitMarkers::OnDisable() {
   if (_subscribed)
     if (EventManager* events = EventManager::Instance().Get()) {
-      events->balloonExplode.Remove(this, &HitMarkers::OnBalloonExplode);
       events->BossOnHit.Remove(this, &HitMarkers::OnBossHit);
     }
   _subscribed = false;
@@ -73,7 +71,6 @@ void HitMarkers::OnHit() {
   self->_pending[static_cast<size_t>(self->_pendingCount++)] = self->_clock;
 }
 
-void HitMarkers::OnBalloonExplode(int, BalloonBodyPart) { OnHit(); }
 void HitMarkers::OnBossHit() { OnHit(); }
 
 void HitMarkers::LateUpdate() {

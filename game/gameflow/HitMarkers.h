@@ -8,7 +8,6 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "game/combat/BalloonBodyPart.h"
 
 class Bullet;
 class BulletManager;
@@ -31,7 +30,8 @@ class HitMarkers : public engine::Behaviour {
   float hitWindow = 0.3f;     // a pop this soon after a bullet touched something is its hit
   float missBeyond = 5.0f;    // a bullet this far past the farthest target has missed
 
-  // A pop a bullet caused, from the things that pop (the bus gives balloons and boss parts).
+  // A pop that may be a shot's: balloons and rockets call it as they pop, the boss's hits come from
+  // the bus. A pop no shot touched just before (a chain's, a balloon on the floor) marks nothing.
   static void OnHit();
 
   int hitsShown() const { return _hitsShown; }
@@ -58,7 +58,6 @@ class HitMarkers : public engine::Behaviour {
     bool on = false;
   };
 
-  void OnBalloonExplode(int id, BalloonBodyPart part);
   void OnBossHit();
   void Follow(const BulletManager& bullets, float now);
   void Settle(const BulletManager& bullets, float now);

@@ -62,7 +62,9 @@ void TapHint::OnShot() {
   TapHint* hint = instance.Get();
   if (!hint || hint->_done) return;
   hint->_done = true;
-  engine::KeyValueStore::Instance().SetInt(KEY_FIRST_SHOT_DONE, 1);
+  // Only its level can show it, and no level after the first is reached without a shot: a shot
+  // elsewhere (a store from before the hint) has nothing to end and writes nothing.
+  if (Manager::level_number == hint->level) engine::KeyValueStore::Instance().SetInt(KEY_FIRST_SHOT_DONE, 1);
   hint->Show(false);
 }
 

@@ -75,6 +75,7 @@ class FeelHudTest : public testing_support::EngineTest {
     return nullptr;
   }
   static bool Shown(const Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+  static bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
   template <class T>
   static T* Find() { return GameObject::FindObjectOfType<T>(true); }
 
@@ -160,7 +161,7 @@ TEST_F(FeelHudTest, AnApproachingFigureReadsAsAThreatThatGrowsUntilItArrives) {
   ASSERT_TRUE(cue && cue->vignette && cue->mark);
   Frames(60);
   EXPECT_EQ(cue->danger(), 0.0f);
-  EXPECT_FALSE(Shown(cue->vignette.Get()));
+  EXPECT_EQ(cue->vignette->color.a, 0.0f);
 
   // Nobody shoots: the figure walks up to the box. The danger only grows, reads from the walker, and
   // is near full before the loss.
@@ -177,7 +178,6 @@ TEST_F(FeelHudTest, AnApproachingFigureReadsAsAThreatThatGrowsUntilItArrives) {
       Enemy* walker = FirstEnemy();
       ASSERT_TRUE(walker);
       EXPECT_EQ(cue->threat(), walker->_bodySpine->transform());
-      EXPECT_TRUE(Shown(cue->vignette.Get()));
       EXPECT_GT(cue->vignette->color.a, 0.0f);
       EXPECT_LE(cue->vignette->color.a, cue->maxAlpha + 1e-6f);
     }
@@ -189,7 +189,7 @@ TEST_F(FeelHudTest, AnApproachingFigureReadsAsAThreatThatGrowsUntilItArrives) {
   // The loss takes over: no cue while it shows.
   Frames(1);
   EXPECT_EQ(cue->danger(), 0.0f);
-  EXPECT_FALSE(Shown(cue->vignette.Get()));
+  EXPECT_EQ(cue->vignette->color.a, 0.0f);
   EXPECT_FALSE(Shown(cue->mark.Get()));
 }
 
@@ -244,28 +244,40 @@ TEST_F(FeelHudTest, AWinCelebratesAndFillsTheGaugeOfTheLevelJustWonWithinTheWait
     Load(c.level);
     Frames(30);
     LevelCompleteScreen* screen = Find<LevelCompleteScreen>();
-    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen && screen->label && screen->banner && screen->burst);
+    for (const auto& piece : screen->confetti) EXPECT_FALSE(Shown(piece.Get()));
+    EXPECT_LT(screen->clock(), 0.0f);
     manager->LoadNextLevel();
-    ASSERT_TRUE(Shown(screen));
+    Frames(1);
+    ASSERT_TRUE(Shown(manager->_completeLabel.Get()));
+    EXPECT_GE(screen->clock(), 0.0f);
     EXPECT_EQ(screen->fillingCell(), c.filling);
     EXPECT_EQ(screen->numbers[0]->text, c.first);
     for (int i = 0; i < static_cast<int>(screen->cells.size()); ++i)
       EXPECT_EQ(Shown(screen->cells[static_cast<size_t>(i)].Get()), i <= c.filling) << i;
+    for (const auto& part : screen->gauge) EXPECT_TRUE(Shown(part.Get()));
     Image* pip = screen->cells[static_cast<size_t>(c.filling)].Get();
-    EXPECT_EQ(pip->transform()->localScale().x, 0.0f);
+    EXPECT_LT(pip->transform()->localScale().x, 0.1f);
+    EXPECT_LT(screen->banner->transform()->localScale().x, 0.7f);
+    ASSERT_TRUE(Shown(screen->confetti[0].Get()));
     const Vector2 start = screen->confetti[0]->anchoredPosition;
 
     Frames(60);
-    // The pip of the level just won has filled, the confetti flies.
+    // The pip of the level just won has filled, the banner has sprung in, the confetti flies.
     EXPECT_NEAR(pip->transform()->localScale().x, 1.0f, 1e-3f);
-    EXPECT_GT((screen->confetti[0]->anchoredPosition - start).Magnitude(), 50.0f);
-    // Everything is over before the label goes at 2 s.
-    Frames(52);
-    ASSERT_TRUE(Shown(screen));
-    for (const auto& piece : screen->confetti) EXPECT_EQ(piece->gameObject()->GetComponent<Image>()->color.a, 0.0f);
     EXPECT_NEAR(screen->banner->transform()->localScale().x, 1.0f, 1e-3f);
-    Frames(10);
-    EXPECT_FALSE(Shown(screen));
+    EXPECT_GT((screen->confetti[0]->anchoredPosition - start).Magnitude(), 50.0f);
+    // Everything is over before the label goes at 2 s, and goes with it.
+    Frames(50);
+    ASSERT_TRUE(Shown(manager->_completeLabel.Get()));
+    for (const auto& piece : screen->confetti) EXPECT_EQ(piece->gameObject()->GetComponent<Image>()->color.a, 0.0f);
+    EXPECT_EQ(screen->burst->color.a, 0.0f);
+    Frames(12);
+    ASSERT_FALSE(Shown(manager->_completeLabel.Get()));
+    for (const auto& piece : screen->confetti) EXPECT_FALSE(Shown(piece.Get()));
+    for (const auto& part : screen->gauge) EXPECT_FALSE(Shown(part.Get()));
+    // Ready to show again from its first pose.
+    EXPECT_LT(screen->banner->transform()->localScale().x, 0.7f);
   }
 }
 
@@ -275,11 +287,14 @@ TEST_F(FeelHudTest, ALossSaysWhyTheLevelWasLost) {
   LevelFailedScreen* screen = Find<LevelFailedScreen>();
   ASSERT_TRUE(screen && screen->reason);
   while (!manager->is_reseting_level && Time::time() < 30.0) Frames(1);
-  ASSERT_TRUE(Shown(screen));
+  ASSERT_TRUE(Shown(manager->_failLabel.Get()));
   EXPECT_EQ(screen->reason->text, "An enemy reached you");
   EXPECT_EQ(manager->lossReason, LossReason::EnemyReachedYou);
-  Frames(125);
-  EXPECT_FALSE(Shown(screen));
+  // The banner drops into its place and stays there.
+  Frames(60);
+  EXPECT_EQ(screen->banner->transform()->localPosition(), Vector3::Zero());
+  Frames(65);
+  EXPECT_FALSE(Shown(manager->_failLabel.Get()));
 
   // A rocket that reaches the player's box; a second loss in the same wait changes nothing.
   Load(5);
