@@ -270,7 +270,7 @@ Image DangerVignette() {
     const float u = (px + 0.5f) / 90.f * 2 - 1, v = (py + 0.5f) / 160.f * 2 - 1;
     // Distance to the edge in a rounded-rectangle sense, so corners are deepest.
     const float r = std::pow(std::pow(std::fabs(u), 4.f) + std::pow(std::fabs(v), 4.f), 0.25f);
-    const float t = std::clamp((r - 0.62f) / 0.42f, 0.0f, 1.0f);
+    const float t = std::clamp((r - 0.74f) / 0.3f, 0.0f, 1.0f);
     return Hex(0xe0201a, t * t * (3 - 2 * t));
   });
   return im;

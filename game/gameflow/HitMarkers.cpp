@@ -62,6 +62,7 @@ void HitMarkers::OnDisable() {
   for (auto& m : missMarks) SetActive(m.Get(), false);
   for (Mark& m : _hits) m.on = false;
   for (Mark& m : _misses) m.on = false;
+  for (Touch& t : _touches) t.waiting = false;
 }
 
 void HitMarkers::OnHit() {
@@ -85,7 +86,14 @@ void HitMarkers::LateUpdate() {
   Animate(missMarks, _misses, 0.6f);
 }
 
-// Notes each bullet's new shot, and where and how each shot ended.
+void HitMarkers::BeforeShot() {
+  HitMarkers* self = instance.Get();
+  if (!self || !self->isActiveAndEnabled()) return;
+  const Manager* manager = Manager::Instance.Get();
+  if (const BulletManager* bullets = manager ? manager->_bulletManager.Get() : nullptr) self->Follow(*bullets, self->_clock);
+}
+
+// Notes each bullet's new shot, and where each shot that ended on a contact touched.
 void HitMarkers::Follow(const BulletManager& bullets, float now) {
   const auto& list = bullets.bullets();
   if (_shots.size() < list.size()) _shots.resize(list.size());
@@ -97,17 +105,18 @@ void HitMarkers::Follow(const BulletManager& bullets, float now) {
       continue;
     }
     if (bullet->shot() != s.shot) {
-      // A new shot (a shot that ended and was fired again within one frame has gone unseen).
-      s = Shot{bullet->shot(), !bullet->CanUse(), !bullet->CanUse(), false, 0.0f, bullet->transform()->position()};
+      s = Shot{bullet->shot(), !bullet->CanUse(), !bullet->CanUse()};
       continue;
     }
-    if (s.flying && bullet->CanUse()) {
-      s.flying = false;
-      s.retiredAt = now;
-      s.at = bullet->transform()->position();
-      // A bullet at the end of its life has touched nothing.
-      s.touched = bullet->lifeTime() >= 0.0f;
-    }
+    if (!s.flying || !bullet->CanUse()) continue;
+    s.flying = false;
+    // A bullet at the end of its life has touched nothing; one already called a miss stays one.
+    if (!s.open || bullet->lifeTime() < 0.0f) continue;
+    s.open = false;
+    Touch& t = _touches[static_cast<size_t>(_nextTouch)];
+    _nextTouch = (_nextTouch + 1) % static_cast<int>(_touches.size());
+    if (t.waiting) ShowMark(false, t.where);  // pushed out by newer touches: no pop came for it
+    t = Touch{now, bullet->transform()->position(), true};
   }
 }
 
@@ -115,18 +124,22 @@ void HitMarkers::Follow(const BulletManager& bullets, float now) {
 void HitMarkers::Settle(const BulletManager& bullets, float now) {
   int kept = 0;
   for (int p = 0; p < _pendingCount; ++p) {
-    Shot* match = nullptr;
-    for (Shot& s : _shots)
-      if (s.open && s.touched && !s.flying && now - s.retiredAt <= hitWindow && (!match || s.retiredAt < match->retiredAt))
-        match = &s;
+    Touch* match = nullptr;
+    for (Touch& t : _touches)
+      if (t.waiting && now - t.at <= hitWindow && (!match || t.at < match->at)) match = &t;
     if (match) {
-      match->open = false;
-      ShowMark(true, match->at);
+      match->waiting = false;
+      ShowMark(true, match->where);
     } else if (now - _pending[static_cast<size_t>(p)] < hitWindow) {
-      _pending[static_cast<size_t>(kept++)] = _pending[static_cast<size_t>(p)];  // its shot may retire yet
+      _pending[static_cast<size_t>(kept++)] = _pending[static_cast<size_t>(p)];  // its shot may touch yet
     }
   }
   _pendingCount = kept;
+  for (Touch& t : _touches)
+    if (t.waiting && now - t.at > hitWindow) {
+      t.waiting = false;
+      ShowMark(false, t.where);
+    }
 
   const Manager* manager = Manager::Instance.Get();
   const engine::Camera* camera = manager ? manager->mainCamera.Get() : nullptr;
@@ -134,20 +147,10 @@ void HitMarkers::Settle(const BulletManager& bullets, float now) {
   const engine::Vector3 eye = camera ? camera->transform()->position() : engine::Vector3{};
   float reach = -1.0f;  // worked out once, when a flying shot needs it
   const auto& list = bullets.bullets();
-  for (size_t i = 0; i < _shots.size(); ++i) {
+  for (size_t i = 0; i < _shots.size() && i < list.size(); ++i) {
     Shot& s = _shots[i];
-    if (!s.open) continue;
-    if (!s.flying) {
-      if (!s.touched) {
-        s.open = false;
-      } else if (now - s.retiredAt > hitWindow) {
-        s.open = false;
-        ShowMark(false, s.at);
-      }
-      continue;
-    }
-    const Bullet* bullet = i < list.size() ? list[i].Get() : nullptr;
-    if (!bullet || !manager) continue;
+    const Bullet* bullet = list[i].Get();
+    if (!s.open || !s.flying || !bullet || !manager) continue;
     if (reach < 0.0f) reach = FarthestTarget(*manager, eye) + missBeyond;
     const engine::Vector3 where = bullet->transform()->position();
     if ((where - eye).Magnitude() > reach) {

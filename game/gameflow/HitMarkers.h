@@ -33,6 +33,9 @@ class HitMarkers : public engine::Behaviour {
   // A pop that may be a shot's: balloons and rockets call it as they pop, the boss's hits come from
   // the bus. A pop no shot touched just before (a chain's, a balloon on the floor) marks nothing.
   static void OnHit();
+  // The game controller's hook just before it takes a bullet for a shot: the pool hands out the first
+  // idle bullet, often one that touched something this very frame, so its touch is noted first.
+  static void BeforeShot();
 
   int hitsShown() const { return _hitsShown; }
   int missesShown() const { return _missesShown; }
@@ -44,13 +47,17 @@ class HitMarkers : public engine::Behaviour {
   void LateUpdate() override;
 
  private:
+  // A bullet's shot while it flies, by the bullet's place in the gun's list (which only grows).
   struct Shot {
     uint32_t shot = 0;
     bool flying = false;
-    bool open = false;     // neither a hit nor a miss yet
-    bool touched = false;  // retired on a contact (not at the end of its life)
-    float retiredAt = 0.0f;
-    engine::Vector3 at;    // where it touched
+    bool open = false;  // not marked a miss yet
+  };
+  // A shot that touched something, waiting a moment for the pop that makes it a hit.
+  struct Touch {
+    float at = 0.0f;
+    engine::Vector3 where;
+    bool waiting = false;
   };
   struct Mark {
     engine::Vector3 world;
@@ -65,7 +72,9 @@ class HitMarkers : public engine::Behaviour {
   void ShowMark(bool hit, engine::Vector3 world);
   void Animate(const std::vector<engine::Ref<engine::RectTransform>>& pool, std::vector<Mark>& marks, float scaleFrom);
 
-  std::vector<Shot> _shots;  // by the bullet's place in the gun's list, which only grows
+  std::vector<Shot> _shots;
+  std::array<Touch, 32> _touches{};
+  int _nextTouch = 0;
   std::vector<Mark> _hits, _misses;
   std::array<float, 16> _pending{};  // times of pops not yet matched to a shot
   int _pendingCount = 0;

@@ -15,6 +15,7 @@
 #include "game/combat/GunData.h"
 #include "game/combat/GunManager.h"
 #include "game/combat/GunRecoil.h"
+#include "game/gameflow/HitMarkers.h"
 #include "game/gameflow/Manager.h"
 #include "game/gameflow/TapHint.h"
 #include "game/playerdata/PlayerProfile.h"
@@ -160,6 +161,7 @@ void Manager::ShootAnim() {
     q.x = 0.0f;
     t->SetLocalRotation(q);
   }
+  HitMarkers::BeforeShot();
   if (BulletManager* bullets = _bulletManager.Get())
     bullets->Shoot(aim, muzzleTransform.Get(), true, false, currentGun ? currentGun->gunName : current_gun_name);
   PlaceTargetSign(pointer);
@@ -171,6 +173,7 @@ void Manager::ShootPellets() {
   const int half = rangeBullets_shortgun / 2;
   const engine::Vector3 pointer = engine::Input::mousePosition();
   const GunName name = currentGun ? currentGun->gunName : current_gun_name;
+  HitMarkers::BeforeShot();
   for (int i = 0; i < pellets; ++i) {
     const int dx = engine::Random::Range(-half, half);
     const int dy = engine::Random::Range(-half, half);
