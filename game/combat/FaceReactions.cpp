@@ -41,10 +41,12 @@ void FaceReactions::Begin(engine::Transform& face) {
       slot = &f;  // wincing already: again from where it rests
       break;
     }
-    if (!slot && !f.face) slot = &f;
+    if (!slot && !f.taken) slot = &f;
   }
   if (!slot) return;  // every slot busy: this one goes unseen
-  if (slot->face.Get() != &face) {
+  if (!slot->taken) {
+    ++_count;
+    slot->taken = true;
     slot->face = &face;
     slot->restScale = face.localScale();
     slot->restRotation = face.localRotation();
@@ -52,26 +54,27 @@ void FaceReactions::Begin(engine::Transform& face) {
   slot->time = 0.0f;
 }
 
-int FaceReactions::wincing() const {
-  int n = 0;
-  for (const Face& f : _faces) n += static_cast<bool>(f.face);
-  return n;
-}
+int FaceReactions::wincing() const { return _count; }
 
 void FaceReactions::Rest(Face& f) {
+  if (!f.taken) return;
   if (engine::Transform* t = f.face.Get()) {
     t->SetLocalScale(f.restScale);
     t->SetLocalRotation(f.restRotation);
   }
   f.face = engine::Ref<engine::Transform>();
+  f.taken = false;
+  --_count;
 }
 
 void FaceReactions::LateUpdate() {
+  if (_count == 0) return;
   const float dt = engine::Time::deltaTime();
   for (Face& f : _faces) {
+    if (!f.taken) continue;
     engine::Transform* t = f.face.Get();
     if (!t) {
-      f.face = engine::Ref<engine::Transform>();
+      Rest(f);  // the figure went with its face mid-wince
       continue;
     }
     f.time += dt;

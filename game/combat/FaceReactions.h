@@ -37,9 +37,11 @@ class FaceReactions : public engine::Behaviour {
     engine::Vector3 restScale;
     engine::Quaternion restRotation;
     float time = 0.0f;
+    bool taken = false;  // the slot holds a wince (its face may have gone since)
   };
   void Begin(engine::Transform& face);
-  static void Rest(Face& f);
+  void Rest(Face& f);
 
   std::array<Face, kFaces> _faces;
+  int _count = 0;  // slots taken
 };

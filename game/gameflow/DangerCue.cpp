@@ -106,6 +106,11 @@ void DangerCue::LateUpdate() {
 }
 
 void DangerCue::Show(float danger, const engine::Transform* threat, const Manager& manager) {
+  // Calm, and shown calm already: nothing to draw.
+  if (danger <= 0.0f && _danger <= 0.0f) {
+    _threat = const_cast<engine::Transform*>(threat);
+    return;
+  }
   _danger = danger;
   _threat = const_cast<engine::Transform*>(threat);
   _beat += engine::Time::deltaTime() * (kCalmBeats + (kPanicBeats - kCalmBeats) * danger);

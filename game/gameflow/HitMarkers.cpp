@@ -97,6 +97,7 @@ void HitMarkers::BeforeShot() {
 void HitMarkers::Follow(const BulletManager& bullets, float now) {
   const auto& list = bullets.bullets();
   if (_shots.size() < list.size()) _shots.resize(list.size());
+  _flyingOpen = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     const Bullet* bullet = list[i].Get();
     Shot& s = _shots[i];
@@ -106,9 +107,13 @@ void HitMarkers::Follow(const BulletManager& bullets, float now) {
     }
     if (bullet->shot() != s.shot) {
       s = Shot{bullet->shot(), !bullet->CanUse(), !bullet->CanUse()};
+      _flyingOpen += s.open;
       continue;
     }
-    if (!s.flying || !bullet->CanUse()) continue;
+    if (!s.flying || !bullet->CanUse()) {
+      _flyingOpen += s.flying && s.open;
+      continue;
+    }
     s.flying = false;
     // A bullet at the end of its life has touched nothing; one already called a miss stays one.
     if (!s.open || bullet->lifeTime() < 0.0f) continue;
@@ -141,19 +146,23 @@ void HitMarkers::Settle(const BulletManager& bullets, float now) {
       ShowMark(false, t.where);
     }
 
+  if (_flyingOpen == 0) return;
   const Manager* manager = Manager::Instance.Get();
   const engine::Camera* camera = manager ? manager->mainCamera.Get() : nullptr;
   if (!camera) camera = engine::Camera::main();
   const engine::Vector3 eye = camera ? camera->transform()->position() : engine::Vector3{};
-  float reach = -1.0f;  // worked out once, when a flying shot needs it
+  float reach2 = -1.0f;  // the reach squared, worked out once, when a flying shot needs it
   const auto& list = bullets.bullets();
   for (size_t i = 0; i < _shots.size() && i < list.size(); ++i) {
     Shot& s = _shots[i];
     const Bullet* bullet = list[i].Get();
     if (!s.open || !s.flying || !bullet || !manager) continue;
-    if (reach < 0.0f) reach = FarthestTarget(*manager, eye) + missBeyond;
+    if (reach2 < 0.0f) {
+      const float reach = FarthestTarget(*manager, eye) + missBeyond;
+      reach2 = reach * reach;
+    }
     const engine::Vector3 where = bullet->transform()->position();
-    if ((where - eye).Magnitude() > reach) {
+    if ((where - eye).SqrMagnitude() > reach2) {
       s.open = false;
       ShowMark(false, where);
     }

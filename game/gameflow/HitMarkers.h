@@ -75,6 +75,7 @@ class HitMarkers : public engine::Behaviour {
   std::vector<Shot> _shots;
   std::array<Touch, 32> _touches{};
   int _nextTouch = 0;
+  int _flyingOpen = 0;  // shots in flight not yet called a miss, as Follow last counted
   std::vector<Mark> _hits, _misses;
   std::array<float, 16> _pending{};  // times of pops not yet matched to a shot
   int _pendingCount = 0;

@@ -102,6 +102,7 @@ Balloon* TapHint::PickTarget(const Manager& manager) const {
 }
 
 void TapHint::LateUpdate() {
+  if (_done && !_shown) return;  // over for good
   const Manager* manager = Manager::Instance.Get();
   // Only on its level, while play runs: not under a panel, nor in the waits after a win or a loss.
   const bool playing = manager && !_done && Manager::level_number == level && !manager->isPaused() &&
