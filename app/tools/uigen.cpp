@@ -5,8 +5,9 @@
 // Under RESOURCES_DIR/Textures/UI: the settings panel's (Settings/: switches,
 // stars, the thank-you smile, panel and button backgrounds) and the HUD's (HUD/: round buttons with
 // their icons, the level gauge's pips, bar and plate backings, the aiming mark, the first-tap hint's
-// hand and ring, the danger cue's red edge and sign, hit and miss marks, the win's burst and confetti). Shapes are drawn
-// from signed distances with a one-pixel soft edge; the output is the same on every run.
+// hand and ring, the danger cue's red edge and sign, hit and miss marks, the win's burst and
+// confetti). Shapes are drawn from signed distances with a one-pixel soft edge; the output is the
+// same on every run.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -294,7 +295,8 @@ Image HitMark() {
   auto ticks = [](float x, float y) {
     float d = 1e9f;
     for (float sx : {-1.f, 1.f})
-      for (float sy : {-1.f, 1.f}) d = std::min(d, Segment(x, y, 48 + sx * 14, 48 + sy * 14, 48 + sx * 34, 48 + sy * 34, 5));
+      for (float sy : {-1.f, 1.f})
+        d = std::min(d, Segment(x, y, 48 + sx * 14, 48 + sy * 14, 48 + sx * 34, 48 + sy * 34, 5));
     return d;
   };
   im.Paint([=](float x, float y) { return ticks(x, y) - 3; }, Hex(0x7a1410, 0.7f));

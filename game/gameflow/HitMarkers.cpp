@@ -90,7 +90,8 @@ void HitMarkers::BeforeShot() {
   HitMarkers* self = instance.Get();
   if (!self || !self->isActiveAndEnabled()) return;
   const Manager* manager = Manager::Instance.Get();
-  if (const BulletManager* bullets = manager ? manager->_bulletManager.Get() : nullptr) self->Follow(*bullets, self->_clock);
+  if (const BulletManager* bullets = manager ? manager->_bulletManager.Get() : nullptr)
+    self->Follow(*bullets, self->_clock);
 }
 
 // Notes each bullet's new shot, and where each shot that ended on a contact touched.

@@ -288,7 +288,8 @@ TEST_F(RocketTest, ARocketGlowsTrailsSmokeAndBlinksAWarningAsItLaunches) {
     ASSERT_EQ(Launch(1, far), r);
     Frames(1);
     EXPECT_TRUE(warning->isPlaying());
-    for (int i = 0; i < trail->positionCount(); ++i) EXPECT_LT(Vector3::Distance(trail->GetPosition(i), far), 2.0f) << i;
+    for (int i = 0; i < trail->positionCount(); ++i)
+      EXPECT_LT(Vector3::Distance(trail->GetPosition(i), far), 2.0f) << i;
   }
 }
 

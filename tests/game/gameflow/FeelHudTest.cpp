@@ -127,10 +127,14 @@ TEST_F(FeelHudTest, AFreshInstallIsShownWhereToTapUntilItsFirstShotEverAndNeverA
 }
 
 TEST_F(FeelHudTest, TheHintShowsOnlyOnTheFirstLevelWhileItPlays) {
-  // Another level, on a store without a shot: nothing.
+  // Another level, on a store without a shot: nothing, and a shot there has nothing to end.
   Load(3);
   Frames(120);
   EXPECT_FALSE(TapHint::instance->shown());
+  InputScript().Tap(0, kEmptySky);
+  Frames(2);
+  EXPECT_EQ(manager->userAnalyticParam().FireTime, 1.0f);
+  EXPECT_FALSE(KeyValueStore::Instance().HasKey(TapHint::KEY_FIRST_SHOT_DONE));
 
   Load(1);
   Frames(120);
