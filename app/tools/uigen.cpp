@@ -4,8 +4,10 @@
 //
 // Under RESOURCES_DIR/Textures/UI: the settings panel's (Settings/: switches,
 // stars, the thank-you smile, panel and button backgrounds) and the HUD's (HUD/: round buttons with
-// their icons, the level gauge's pips, bar and plate backings, the aiming mark). Shapes are drawn
-// from signed distances with a one-pixel soft edge; the output is the same on every run.
+// their icons, the level gauge's pips, bar and plate backings, the aiming mark, the first-tap hint's
+// hand and ring, the danger cue's red edge and sign, hit and miss marks, the win's burst and
+// confetti). Shapes are drawn from signed distances with a one-pixel soft edge; the output is the
+// same on every run.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -230,6 +232,104 @@ Image Crosshair() {
   return im;
 }
 
+// --- HUD feedback: the first-tap hint, the danger cue, hit and miss marks, the win's burst ---------
+
+// A pointing hand, finger up, its tip at the top a third of the way in (where the image's pivot goes):
+// a white glove with a dark outline, so it reads over any sky and any balloon.
+Image TapHand() {
+  Image im(128, 160);
+  auto hand = [](float x, float y) {
+    const float finger = Segment(x, y, 42, 16, 42, 84, 13);
+    const float palm = RoundRect(x - 62, y - 112, 38, 34, 18);
+    float knuckles = 1e9f;
+    for (float kx : {64.f, 82.f, 98.f}) knuckles = std::min(knuckles, Segment(x, y, kx, 82, kx, 104, 12));
+    const float thumb = Segment(x, y, 26, 112, 14, 92, 11);
+    const float cuff = RoundRect(x - 64, y - 148, 32, 10, 5);
+    return std::min({finger, palm, knuckles, thumb, cuff});
+  };
+  im.Paint([=](float x, float y) { return hand(x, y) - 4; }, Hex(0x1c2233, 0.85f));
+  im.Paint(hand, Hex(0xffffff));
+  // The creases between the folded fingers, and the cuff's band.
+  for (float kx : {73.f, 90.f})
+    im.Paint([=](float x, float y) { return Segment(x, y, kx, 86, kx, 100, 1.2f); }, Hex(0x9aa3b5));
+  im.Paint([](float x, float y) { return RoundRect(x - 64, y - 148, 30, 8, 4); }, Hex(0x2f7bf0));
+  return im;
+}
+
+// The ring where the finger lands.
+Image TapRing() {
+  Image im(96, 96);
+  im.Paint([](float x, float y) { return std::fabs(Circle(x, y, 48, 48, 40)) - 5; }, Hex(0xffffff));
+  return im;
+}
+
+// The red edge of the screen: clear in the middle, deepening toward the sides and corners. Drawn
+// small; the HUD stretches it over the screen.
+Image DangerVignette() {
+  Image im(90, 160);
+  im.Fill([](int px, int py) {
+    const float u = (px + 0.5f) / 90.f * 2 - 1, v = (py + 0.5f) / 160.f * 2 - 1;
+    // Distance to the edge in a rounded-rectangle sense, so corners are deepest.
+    const float r = std::pow(std::pow(std::fabs(u), 4.f) + std::pow(std::fabs(v), 4.f), 0.25f);
+    const float t = std::clamp((r - 0.74f) / 0.3f, 0.0f, 1.0f);
+    return Hex(0xe0201a, t * t * (3 - 2 * t));
+  });
+  return im;
+}
+
+// A warning sign: a red disc with a white "!".
+Image DangerMark() {
+  Image im(96, 96);
+  im.Paint([](float x, float y) { return Circle(x, y, 48, 49, 44); }, Hex(0x000000, 0.3f));
+  im.Paint([](float x, float y) { return Circle(x, y, 48, 48, 44); }, Hex(0xffffff));
+  im.Paint([](float x, float y) { return Circle(x, y, 48, 48, 38); }, Hex(0xe5312b));
+  im.Paint([](float x, float y) {
+    return std::min(Segment(x, y, 48, 24, 48, 56, 6.5f), Circle(x, y, 48, 71, 7));
+  }, Hex(0xffffff));
+  return im;
+}
+
+// A hit: four ticks pointing at the middle, as shooters mark one; a miss: a small broken ring, grey.
+Image HitMark() {
+  Image im(96, 96);
+  auto ticks = [](float x, float y) {
+    float d = 1e9f;
+    for (float sx : {-1.f, 1.f})
+      for (float sy : {-1.f, 1.f})
+        d = std::min(d, Segment(x, y, 48 + sx * 14, 48 + sy * 14, 48 + sx * 34, 48 + sy * 34, 5));
+    return d;
+  };
+  im.Paint([=](float x, float y) { return ticks(x, y) - 3; }, Hex(0x7a1410, 0.7f));
+  im.Paint(ticks, Hex(0xffffff));
+  return im;
+}
+
+Image MissMark() {
+  Image im(64, 64);
+  auto ring = [](float x, float y) {
+    const float angle = std::atan2(y - 32, x - 32) * engine::kRad2Deg;
+    const float gap = std::fabs(std::fmod(angle + 360.f + 22.5f, 90.f) - 45.f) > 33.f ? 1e3f : 0.f;
+    return std::max(std::fabs(Circle(x, y, 32, 32, 20)) - 3, gap - 1);
+  };
+  im.Paint([=](float x, float y) { return ring(x, y) - 2; }, Hex(0x1c2233, 0.5f));
+  im.Paint(ring, Hex(0xd6dbe6));
+  return im;
+}
+
+// Light bursting from behind the win's banner: soft rays round a glow, white for the image to tint.
+Image Burst() {
+  Image im(256, 256);
+  im.Fill([](int px, int py) {
+    const float x = px + 0.5f - 128, y = py + 0.5f - 128;
+    const float r = std::sqrt(x * x + y * y) / 128.f;
+    const float rays = 0.5f + 0.5f * std::cos(12.f * std::atan2(y, x));
+    const float fall = std::clamp(1.f - r, 0.f, 1.f);
+    const float a = std::clamp(fall * fall * (0.35f + 0.65f * rays * rays) + 0.6f * std::pow(fall, 6.f), 0.f, 1.f);
+    return Hex(0xffffff, a);
+  });
+  return im;
+}
+
 struct Entry {
   const char* name;
   Image image;
@@ -268,6 +368,14 @@ int main(int argc, char** argv) {
         {"Banner", Rounded(640, 112, 56)},
         {"Line", Rounded(640, 64, 32)},
         {"Crosshair", Crosshair()},
+        {"TapHand", TapHand()},
+        {"TapRing", TapRing()},
+        {"DangerVignette", DangerVignette()},
+        {"DangerMark", DangerMark()},
+        {"HitMark", HitMark()},
+        {"MissMark", MissMark()},
+        {"Burst", Burst()},
+        {"Confetti", Rounded(16, 26, 4)},
     });
   });
 }

@@ -76,9 +76,11 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
   return Ray(nearPoint, farPoint - nearPoint);
 }
 
+Quaternion Camera::renderedRotation() const { return (transform()->rotation() * renderRotation).Normalized(); }
+
 Matrix4x4 Camera::worldToCameraMatrix() const {
   Matrix4x4 mirrorZ = Matrix4x4::TRS({}, Quaternion::Identity(), {1, 1, -1});
-  Matrix4x4 unrotate = Matrix4x4::TRS({}, transform()->rotation().Inverse(), Vector3::One());
+  Matrix4x4 unrotate = Matrix4x4::TRS({}, renderedRotation().Inverse(), Vector3::One());
   Matrix4x4 untranslate = Matrix4x4::TRS(-transform()->position(), Quaternion::Identity(), Vector3::One());
   return mirrorZ * unrotate * untranslate;
 }

@@ -23,6 +23,10 @@ class Camera : public Behaviour {
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
   float depth = 0.0f;  // cameras draw in ascending depth
+  // An extra turn of the drawn view about the camera's own axes (a camera shake). Only drawing uses it:
+  // the projections between screen and world below ignore it, so a shake never moves what a touch
+  // points at or where anything is aimed.
+  Quaternion renderRotation = Quaternion::Identity();
 
   // The first enabled camera, in the order they were enabled, on an active object tagged "MainCamera".
   static Camera* Main();
@@ -44,8 +48,11 @@ class Camera : public Behaviour {
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;
   Vector3 WorldToViewportPoint(Vector3 world) const;
 
+  // The rotation the view is drawn with: the object's, turned by renderRotation.
+  Quaternion renderedRotation() const;
   // For the window back end, in OpenGL conventions: the view looks down -z (so the z axis is mirrored
-  // from the engine's), and the projection maps the frustum to clip space with depth -1..1.
+  // from the engine's), and the projection maps the frustum to clip space with depth -1..1. It draws
+  // with renderedRotation().
   Matrix4x4 worldToCameraMatrix() const;
   Matrix4x4 projectionMatrix() const;
 

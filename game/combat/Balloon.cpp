@@ -8,9 +8,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "game/combat/BalloonEffectManager.h"
+#include "game/combat/CameraShake.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/FixedPosition.h"
 #include "game/core/EventManager.h"
+#include "game/combat/HitReport.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ void Balloon::ExplodeAnim(bool /*isAddForce*/, float /*waitTime*/) {
       // the authored asset before, which is what a fresh copy would carry. No copy made per pop.
       if (const auto& material = first->sharedMaterial()) color = material->GetColor(engine::Material::BaseColorId());
     if (BalloonEffectManager::instance) BalloonEffectManager::instance->Play(transform()->position(), color, false, 0.0f);
+    CameraShake::Pop();
+    HitReport::Landed();
     for (auto& r : _meshRenderers)
       if (engine::MeshRenderer* renderer = r.Get()) renderer->SetEnabled(false);
   }

@@ -12,8 +12,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/combat/BalloonEffectManager.h"
+#include "game/combat/CameraShake.h"
+#include "game/combat/HitReport.h"
 #include "game/core/LevelState.h"
 
 namespace {
@@ -56,6 +59,13 @@ engine::Vector3 BalloonRocket::RotateTowards(engine::Vector3 current, engine::Ve
   return (engine::Quaternion::AngleAxis(degrees, axis) * from).Normalized() * length;
 }
 
+void BalloonRocket::Awake() {
+  // Once, as the rocket is made (the manager makes its spares at start): launches allocate nothing.
+  std::vector<engine::TrailRenderer*> found;
+  gameObject()->CollectInChildren(found, true);
+  _trails.assign(found.begin(), found.end());
+}
+
 void BalloonRocket::OnEnable() {
   if (!_pauseListening) {
     EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &BalloonRocket::PauseRocket);
@@ -82,21 +92,18 @@ void BalloonRocket::OnDisable() {
 void BalloonRocket::OnDestroy() { _rocketRotate.Kill(); }
 
 void BalloonRocket::Start() {
-  // Pooled rockets start again and again; the scratch list keeps its capacity between starts.
-  static std::vector<engine::MeshRenderer*> meshes;
-  meshes.clear();
-  gameObject()->CollectInChildren(meshes, true);
-  for (engine::MeshRenderer* mesh : meshes) {
-    if (std::shared_ptr<engine::Material> material = mesh->sharedMaterial()) {
+  // The first mesh, in hierarchy order, carries the skin.
+  if (engine::MeshRenderer* mesh = gameObject()->GetComponentInChildren<engine::MeshRenderer>(true))
+    if (std::shared_ptr<engine::Material> material = mesh->sharedMaterial())
       effColor = material->GetColor("_EmissionColor");
-      break;
-    }
-  }
   _targetPosition = RandomSkyPoint();
 }
 
 void BalloonRocket::StartAgain() {
   gameObject()->SetActive(true);
+  // The smoke of the last flight stays where that flight ended.
+  for (auto& trail : _trails)
+    if (engine::TrailRenderer* t = trail.Get()) t->Clear();
   canUse = false;
   _flySpeed = _flySpeedStep1;
   _targetPosition = RandomSkyPoint();
@@ -136,6 +143,7 @@ void BalloonRocket::RocketExplodeAnim(float /*duration*/) {
     effects->Play(transform()->position(), effColor, false);
   else
     engine::Log::Warning("Rocket pop without a balloon effect manager");
+  CameraShake::Pop();
 }
 
 void BalloonRocket::PauseRocket(const EventParam& param) {
@@ -159,12 +167,13 @@ void BalloonRocket::Touch(engine::GameObject* other, bool fromTrigger) {
     if (fromTrigger) engine::Log::Info("rocket x bullet");
     Hide();
     RocketExplodeAnim(0.0f);
+    HitReport::Landed();
   } else if (name == "Box_Player") {
     if (fromTrigger) engine::Log::Info("rocket x player");
     Hide();
     RocketExplodeAnim(0.0f);
     if (LevelState* level = GameController())
-      level->LoseAndResetLevel();
+      level->LoseAndResetLevel(LossReason::RocketHitYou);
     else
       engine::Log::Error("Rocket reached the player's box but no game controller is on \"Drumlin\"");
   }

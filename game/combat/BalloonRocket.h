@@ -1,9 +1,12 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Math.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/tween/Sequence.h"
 #include "game/core/EventDispatcher.h"
 
@@ -13,7 +16,9 @@
 // again by RocketManager.
 //
 // Template layout: this component, a kinematic body and a collider on the root; the model
-// (`rocketObject`) on a child, with a mesh whose material carries "_EmissionColor".
+// (`rocketObject`) on a child, with a mesh whose material carries "_EmissionColor". The rocket's look
+// of its own (a glow, the exhaust and its smoke trail, the warning blink as it launches) is particle
+// systems and a trail beside the model, which the boss's skin leaves alone; launching clears the trail.
 class BalloonRocket : public engine::Behaviour {
  public:
   static constexpr float kTurnRate = 3.0f;          // radians per second
@@ -49,6 +54,7 @@ class BalloonRocket : public engine::Behaviour {
   // `current` turned toward `target` by at most `maxRadians`, keeping its length.
   static engine::Vector3 RotateTowards(engine::Vector3 current, engine::Vector3 target, float maxRadians);
 
+  void Awake() override;
   void OnEnable() override;
   void Start() override;
   void Update() override;
@@ -64,4 +70,6 @@ class BalloonRocket : public engine::Behaviour {
 
   engine::RoutineHandle _retarget;
   bool _pauseListening = false;
+  // The look's smoke trails under the rocket, found when it is made.
+  std::vector<engine::Ref<engine::TrailRenderer>> _trails;
 };

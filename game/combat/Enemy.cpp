@@ -12,6 +12,8 @@
 #include "engine/render/Material.h"
 #include "engine/tween/Tween.h"
 #include "game/combat/Box_Player.h"
+#include "game/combat/CameraShake.h"
+#include "game/combat/FaceReactions.h"
 #include "game/combat/FixedPosition.h"
 #include "game/combat/NewHeadEnemy.h"
 #include "game/combat/PathData.h"
@@ -264,7 +266,10 @@ void Enemy::BalloonExplodeCallback(int id, BalloonBodyPart part) {
 }
 
 void Enemy::NewCheckDie() {
+  // Feedback only, drawn and nothing else: the face winces, and the last balloon shakes the view more.
+  FaceReactions::Wince(*this);
   if (_balloonBodys.empty() || _balloonPart.IsEmpty()) {
+    CameraShake::LastBalloon();
     engine::Object::Destroy(EnemyRoot(), kDieDelay);
     return;
   }

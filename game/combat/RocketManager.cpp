@@ -28,6 +28,9 @@ void RocketManager::MakeSpares() {
         if (made) engine::Object::Destroy(made);
         continue;
       }
+      // The skin's scratch list takes the size of the largest rocket now, not at a launch mid-fight.
+      made->CollectInChildren(_meshes, true);
+      _meshes.clear();
       made->SetActive(false);
       // Switched back on when taken, which spins it up again; no spin kept running meanwhile.
       rocket->_rocketRotate.Kill();

@@ -2,6 +2,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "game/core/GunType.h"
+#include "game/core/LossReason.h"
 
 namespace engine {
 class Canvas;
@@ -41,7 +42,7 @@ class LevelState : public engine::Behaviour {
   virtual bool isPaused() const = 0;
   // The level is won / lost.
   virtual void LoadNextLevel() = 0;
-  virtual void LoseAndResetLevel() = 0;
+  virtual void LoseAndResetLevel(LossReason reason = LossReason::EnemyReachedYou) = 0;
   // Shows or hides the main HUD canvas.
   virtual void ShowMainCanvas(bool show) = 0;
   // The controller's scene objects: the player's hit box (BoxPlayer, the rockets' target), the HUD's

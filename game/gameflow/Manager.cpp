@@ -323,10 +323,11 @@ void Manager::AdvanceLevel() {
   LoadCurrentLevel();
 }
 
-void Manager::LoseAndResetLevel() {
+void Manager::LoseAndResetLevel(LossReason reason) {
   // A loss is handled once per level load.
   if (is_reseting_level) return;
   is_reseting_level = true;
+  lossReason = reason;
   ShowLabel(_failLabel, true);
   Vibration::Vibrate(kLossVibrateMs);
   direct_light->color = kLossLight;

@@ -105,6 +105,8 @@ class Manager : public LevelState, public GunPrefs {
   bool is_reseting_level = false;
   // From a win until the next level is loaded: blocks a second win.
   bool is_winning_level = false;
+  // Why the level in play was last lost: the fail screen says it.
+  LossReason lossReason = LossReason::EnemyReachedYou;
   bool canSuggest = true;
   std::vector<LockAGunWhenEndLevel> lockAGunWhenEndLevels;
 
@@ -131,7 +133,7 @@ class Manager : public LevelState, public GunPrefs {
   void LoadCurrentLevel();
   // The level is won / lost.
   void LoadNextLevel() override;
-  void LoseAndResetLevel() override;
+  void LoseAndResetLevel(LossReason reason = LossReason::EnemyReachedYou) override;
   void NextLevel();
   void EventNextLevel();
   void EventTryGun();

@@ -19,7 +19,10 @@
 #include "game/combat/BulletManager.h"
 #include "game/combat/GunData.h"
 #include "game/combat/GunManager.h"
+#include "game/gameflow/GunRecoil.h"
+#include "game/gameflow/HitMarkers.h"
 #include "game/gameflow/Manager.h"
+#include "game/gameflow/TapHint.h"
 #include "game/playerdata/PlayerProfile.h"
 #include "game/settings/Vibration.h"
 #include "game/weapons/NewWeaponShopManager.h"
@@ -139,6 +142,9 @@ void Manager::FireAnimations(std::string_view sound) {
     if (p) p->Play();
   PlayGunState("GunFire");
   ShootAnim();
+  // Feedback only, after the shot has left: the gun's kick, and the end of the first-tap hint.
+  GunRecoil::Kick();
+  TapHint::OnShot();
 }
 
 void Manager::ShootAnim() {
@@ -154,6 +160,7 @@ void Manager::ShootAnim() {
     q.x = 0.0f;
     t->SetLocalRotation(q);
   }
+  HitMarkers::BeforeShot();
   _bulletManager->Shoot(aim, muzzleTransform.Get(), true, false, currentGun ? currentGun->gunName : current_gun_name);
   PlaceTargetSign(pointer);
   SetTargetAlpha(1.0f);
@@ -164,6 +171,7 @@ void Manager::ShootPellets() {
   const int half = rangeBullets_shortgun / 2;
   const engine::Vector3 pointer = engine::Input::mousePosition();
   const GunName name = currentGun ? currentGun->gunName : current_gun_name;
+  HitMarkers::BeforeShot();
   for (int i = 0; i < pellets; ++i) {
     const int dx = engine::Random::Range(-half, half);
     const int dy = engine::Random::Range(-half, half);

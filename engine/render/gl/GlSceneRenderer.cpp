@@ -59,8 +59,9 @@ CameraView CameraView::Of(const Camera& camera) {
   v.viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
   const Transform* t = camera.transform();
   v.eye = t->position();
-  v.right = t->right();
-  v.up = t->up();
+  const Quaternion drawn = camera.renderedRotation();
+  v.right = drawn * Vector3::Right();
+  v.up = drawn * Vector3::Up();
   v.orthographic = camera.orthographic;
   return v;
 }

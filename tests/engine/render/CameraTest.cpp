@@ -95,6 +95,22 @@ TEST_F(CameraTest, MatricesProjectLikeWorldToScreenPoint) {
   EXPECT_NEAR(farPt.z, 1.0f, 1e-3f);
 }
 
+TEST_F(CameraTest, ARenderRotationTurnsTheDrawnViewButNotTheProjections) {
+  Camera* cam = MakeCamera({2, 3, -4}, {20, 35, 10});
+  Camera* turned = MakeCamera({2, 3, -4}, {20, 35, 10}, "Untagged");
+  const Quaternion shake = Quaternion::Euler(0.8f, -0.5f, 1.2f);
+  turned->transform()->SetRotation(cam->transform()->rotation() * shake);
+  const Vector3 screen{100, 200, 50};
+  const Vector3 before = cam->ScreenToWorldPoint(screen);
+  cam->renderRotation = shake;
+  // What a touch points at stays put...
+  ExpectNear(cam->ScreenToWorldPoint(screen), before, 1e-5f);
+  ExpectNear(cam->WorldToScreenPoint(before), screen, 1e-3f);
+  // ...while the view is drawn as from a camera turned by the shake.
+  const Matrix4x4 drawn = cam->worldToCameraMatrix(), expected = turned->worldToCameraMatrix();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(drawn.m[i], expected.m[i], 1e-5f) << i;
+}
+
 TEST_F(CameraTest, RayThroughAPixelStartsOnTheNearPlaneAndPassesThroughItsWorldPoints) {
   Camera* cam = MakeCamera({0, 5, -20}, {10, 0, 0});
   Ray ray = cam->ScreenPointToRay({123, 987, 0});

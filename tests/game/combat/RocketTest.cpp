@@ -17,6 +17,8 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/BalloonFX.h"
 #include "game/combat/BalloonRocket.h"
@@ -236,6 +238,49 @@ TEST_F(RocketTest, ARocketReachingThePlayersBoxLosesTheLevelAtOnce) {
   EXPECT_TRUE(r->canUse);
   EXPECT_FALSE(r->gameObject()->activeSelf());
   EXPECT_EQ(EffectsShowing(), before + 1);
+}
+
+// A rocket reads as one: its templates give it a glow, an exhaust with a smoke trail and a red
+// warning blink as it launches, none of them meshes, so the boss's skin (on every mesh) leaves them
+// be. A second launch blinks again, and its trail starts where it starts.
+TEST_F(RocketTest, ARocketGlowsTrailsSmokeAndBlinksAWarningAsItLaunches) {
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    rockets->rocketTemplates = {rockets->rocketTemplates[static_cast<size_t>(t)]};
+    rockets->HideAllRocket();
+    for (auto& r : rockets->rocketListIngame()) r->canUse = false;  // a fresh one of this template
+    BalloonRocket* r = Launch(1);
+    ASSERT_TRUE(r);
+    auto part = [r](const char* name) -> GameObject* {
+      Transform* found = r->transform()->Find(name);
+      return found ? found->gameObject() : nullptr;
+    };
+    ParticleSystem* warning = part("Warning") ? part("Warning")->GetComponent<ParticleSystem>() : nullptr;
+    ParticleSystem* glow = part("Glow") ? part("Glow")->GetComponent<ParticleSystem>() : nullptr;
+    ParticleSystem* exhaust = part("Exhaust") ? part("Exhaust")->GetComponent<ParticleSystem>() : nullptr;
+    TrailRenderer* trail = part("Exhaust") ? part("Exhaust")->GetComponent<TrailRenderer>() : nullptr;
+    ASSERT_TRUE(warning && glow && exhaust && trail);
+    for (MeshRenderer* mesh : r->gameObject()->GetComponentsInChildren<MeshRenderer>(true))
+      EXPECT_EQ(mesh->sharedMaterial(), skin);
+    Frames(3);
+    EXPECT_GT(warning->particleCount(), 0);
+    EXPECT_GT(glow->particleCount(), 0);
+    EXPECT_GT(exhaust->particleCount(), 0);
+    // The warning is for the launch only; the glow and the smoke go on.
+    Seconds(1.2);
+    EXPECT_FALSE(warning->isPlaying());
+    EXPECT_TRUE(glow->isPlaying());
+    EXPECT_GT(trail->positionCount(), 1);
+
+    // Shot down and launched again far away: the old smoke does not streak across to the new start.
+    r->Hide();
+    const Vector3 far = kLaunchFrom + Vector3(30, 0, 0);
+    ASSERT_EQ(Launch(1, far), r);
+    Frames(1);
+    EXPECT_TRUE(warning->isPlaying());
+    for (int i = 0; i < trail->positionCount(); ++i)
+      EXPECT_LT(Vector3::Distance(trail->GetPosition(i), far), 2.0f) << i;
+  }
 }
 
 TEST_F(RocketTest, WhilePausedRocketsHoldStillButKeepSpinning) {
