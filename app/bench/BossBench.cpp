@@ -74,8 +74,8 @@ void BM_ColossusFightWithRocketBursts(benchmark::State& state) {
   boss->isLowHealth = true;
   GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
   int mostRockets = 0;
-  MeasureFrames(state, [&] { mostRockets = std::max(mostRockets, FlyingRockets()); },
-                [&] { return ref && !ref->bossDie; });
+  MeasureFrames(
+      state, [&] { mostRockets = std::max(mostRockets, FlyingRockets()); }, [&] { return ref && !ref->bossDie; });
   state.counters["most_rockets_flying"] = mostRockets;
   StopGame();
 }
@@ -92,16 +92,19 @@ void BM_ColossusDeathCascade(benchmark::State& state) {
   Ref<Boss> ref(boss);
   state.counters["small_balloons"] = LiveMiniBalloons();
   bool started = false;
-  MeasureFrames(state, [&] {
-    if (started || !ref) return;
-    started = true;
-    ref->health_level = Boss::kMiniBalloonDamage;
-    for (MiniBalloon* b : GameObject::FindObjectsOfType<MiniBalloon>())
-      if (!b->isExploded && !b->heartBalloon) {
-        b->ExplodeAnim();
-        break;
-      }
-  }, [] { return LiveMiniBalloons() > 0; });
+  MeasureFrames(
+      state,
+      [&] {
+        if (started || !ref) return;
+        started = true;
+        ref->health_level = Boss::kMiniBalloonDamage;
+        for (MiniBalloon* b : GameObject::FindObjectsOfType<MiniBalloon>())
+          if (!b->isExploded && !b->heartBalloon) {
+            b->ExplodeAnim();
+            break;
+          }
+      },
+      [] { return LiveMiniBalloons() > 0; });
   StopGame();
 }
 

@@ -41,7 +41,8 @@ void BM_NormalLevelPlayedByBot(benchmark::State& state) {
   state.counters["enemies"] = LiveEnemies();
   GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
   Engine::RunFrames(kWarmupFrames);
-  MeasureFrames(state, [] {}, [] { return LiveEnemies() > 0; });
+  MeasureFrames(
+      state, [] {}, [] { return LiveEnemies() > 0; });
   StopGame();
 }
 
@@ -75,12 +76,15 @@ void BM_EveryBodyBalloonPoppedInOneFrame(benchmark::State& state) {
   StartGame(kNormalLevel, "drumlin-bench-game");
   Engine::RunFrames(kWarmupFrames);
   bool popped = false;
-  MeasureFrames(state, [&] {
-    if (popped) return;
-    popped = true;
-    for (Balloon* b : GameObject::FindObjectsOfType<Balloon>())
-      if (b->BodyPart == BalloonBodyPart::Body && !b->isExploded) b->ExplodeAnim();
-  }, [] { return true; });
+  MeasureFrames(
+      state,
+      [&] {
+        if (popped) return;
+        popped = true;
+        for (Balloon* b : GameObject::FindObjectsOfType<Balloon>())
+          if (b->BodyPart == BalloonBodyPart::Body && !b->isExploded) b->ExplodeAnim();
+      },
+      [] { return true; });
   StopGame();
 }
 

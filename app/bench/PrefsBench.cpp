@@ -64,7 +64,8 @@ void TimedWrites(benchmark::State& state, Write write) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     write(bench.store, keys[static_cast<size_t>(i % 300)], i);
-    slowest = std::max(slowest, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    slowest =
+        std::max(slowest, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     ++i;
   }
   ReportUpkeep(state, bench.store, slowest);

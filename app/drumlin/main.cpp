@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -162,8 +162,8 @@ Options ParseArguments(int argc, char** argv) {
   if (!o.screenshot.empty() && o.headless) throw UsageError("--screenshot: needs a window (drop --headless)");
   for (const ScriptedClick& c : o.clicks)
     if (o.frames && c.frame >= *o.frames)
-      throw UsageError(fmt::format("--click: {},{}@{} comes after the last frame ({} frames run)", c.x, c.y, c.frame,
-                                   *o.frames));
+      throw UsageError(
+          fmt::format("--click: {},{}@{} comes after the last frame ({} frames run)", c.x, c.y, c.frame, *o.frames));
   return o;
 }
 
@@ -177,7 +177,8 @@ fs::path DefaultDataDir() {
 // the error's line, a closing line, exit status 2; the log file gets the line too.
 int ReportBadContent(engine::LogFile& log, const std::string& error) {
   log.Write(engine::LogLevel::Error, error);
-  std::fprintf(stderr, "%s\ndrumlin: stopped on bad content (drumlin --check-content checks every file)\n", error.c_str());
+  std::fprintf(stderr, "%s\ndrumlin: stopped on bad content (drumlin --check-content checks every file)\n",
+               error.c_str());
   return kExitBadInput;
 }
 
@@ -289,7 +290,7 @@ int Run(const Options& o) {
     if (status == 0) engine::SceneManager::LoadScene("Loading");
     // Autoplay runs until its levels are won; otherwise the frame count (or the default) ends the run.
     // A window runs until it is closed unless a frame count is given.
-    const int64_t frames = o.frames.value_or(window ? INT64_MAX
+    const int64_t frames = o.frames.value_or(window       ? INT64_MAX
                                              : o.autoplay ? kAutoplayFramesPerLevel * o.levels.value_or(1)
                                                           : kDefaultHeadlessFrames);
     FramePacer pacer;
@@ -328,14 +329,15 @@ int Run(const Options& o) {
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     if (bot) {
       const auto& st = bot->stats();
-      std::printf("autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s\n",
-                  st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
-                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),
-                  st.BossSummary().c_str());
+      std::printf(
+          "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s\n",
+          st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
+          static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str());
     } else {
       std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
-                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), window ? "in a window" : "headless",
-                  active ? active->name().c_str() : "", active ? active->objectCount() : size_t{0});
+                  static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),
+                  window ? "in a window" : "headless", active ? active->name().c_str() : "",
+                  active ? active->objectCount() : size_t{0});
     }
     std::printf("machine time %.2f s\n", machineSeconds);
     if (engine::Application::quitRequested()) status = engine::Application::exitCode();

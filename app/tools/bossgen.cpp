@@ -64,35 +64,38 @@ constexpr int kBarW = 128, kBarH = 16;
 // over it. The fill sprites are grey so that the bar's gradient tints them.
 Json HealthBarObject(const std::string& title) {
   const auto rect = [](Json anchor, Json position, Json size) {
-    return Json{{"type", "RectTransform"}, {"anchorMin", anchor[0]}, {"anchorMax", anchor[1]}, {"pivot", {0.5, 0.5}},
-                {"anchoredPosition", position}, {"sizeDelta", size}};
+    return Json{{"type", "RectTransform"}, {"anchorMin", anchor[0]},       {"anchorMax", anchor[1]},
+                {"pivot", {0.5, 0.5}},     {"anchoredPosition", position}, {"sizeDelta", size}};
   };
   const Json whole = {{0, 0}, {1, 1}}, top = {{0.5, 1}, {0.5, 1}};
   Json fill{{"name", "Fill"},
-            {"components", {rect(whole, {0, 0}, {-6, -6}),
-                            Json{{"type", "Image"}, {"sprite", "Textures/Boss/BarFull"}, {"color", "#48c04a"}}}}};
+            {"components",
+             {rect(whole, {0, 0}, {-6, -6}),
+              Json{{"type", "Image"}, {"sprite", "Textures/Boss/BarFull"}, {"color", "#48c04a"}}}}};
   Json frame{{"name", "Frame"},
              {"components", {rect(top, {0, -194}, {440, 26}), Json{{"type", "Image"}, {"color", "#1a1a1acc"}}}},
              {"children", Json::array({fill})}};
   Json label{{"name", "Title"},
-             {"components", {rect(top, {0, -168}, {440, 26}),
-                             Json{{"type", "Text"}, {"text", title}, {"color", "#ffffff"}, {"fontSize", 22}}}}};
+             {"components",
+              {rect(top, {0, -168}, {440, 26}),
+               Json{{"type", "Text"}, {"text", title}, {"color", "#ffffff"}, {"fontSize", 22}}}}};
   const Json keys = Json::array({Json{{"time", 0}, {"color", "#e53b2c"}}, Json{{"time", 0.5}, {"color", "#f2c230"}},
                                  Json{{"time", 1}, {"color", "#48c04a"}}});
-  return Json{{"name", "BossHealthBar"},
-              {"components", {Json{{"type", "Canvas"}, {"sortingOrder", -1}}, rect(whole, {0, 0}, {0, 0}),
-                              Json{{"type", "HealthBar"},
-                                   {"fill", Ref("BossHealthBar/Frame/Fill")},
-                                   {"fillColorSprites",
-                                    {"Textures/Boss/BarFull", "Textures/Boss/BarDamaged", "Textures/Boss/BarCritical"}},
-                                   {"gradient", {{"keys", keys}}}}}},
-              {"children", Json::array({label, frame})}};
+  return Json{
+      {"name", "BossHealthBar"},
+      {"components",
+       {Json{{"type", "Canvas"}, {"sortingOrder", -1}}, rect(whole, {0, 0}, {0, 0}),
+        Json{{"type", "HealthBar"},
+             {"fill", Ref("BossHealthBar/Frame/Fill")},
+             {"fillColorSprites", {"Textures/Boss/BarFull", "Textures/Boss/BarDamaged", "Textures/Boss/BarCritical"}},
+             {"gradient", {{"keys", keys}}}}}},
+      {"children", Json::array({label, frame})}};
 }
 
 struct Design {
   const char* name;
-  const char* title;  // over its health bar
-  bool newBoss;       // made of small balloons in heart groups
+  const char* title;            // over its health bar
+  bool newBoss;                 // made of small balloons in heart groups
   std::vector<Vector3> launch;  // where its rockets start
   const char* rocketMat;
   Json (*figure)(std::vector<Placed>&);
@@ -130,8 +133,9 @@ Color Grey(float v) {
 // heavy dark stripes, a warning look even when tinted.
 std::vector<std::pair<std::string, Image>> BarSprites() {
   std::vector<std::pair<std::string, Image>> out;
-  auto base = [](int, int y) { return 0.78f + (y < 5 ? 0.22f * (1.0f - static_cast<float>(y) / 5.0f) : 0.0f) -
-                                      (y > kBarH - 4 ? 0.18f : 0.0f); };
+  auto base = [](int, int y) {
+    return 0.78f + (y < 5 ? 0.22f * (1.0f - static_cast<float>(y) / 5.0f) : 0.0f) - (y > kBarH - 4 ? 0.18f : 0.0f);
+  };
   Image full(kBarW, kBarH), damaged(kBarW, kBarH), critical(kBarW, kBarH);
   full.Fill([&](int x, int y) { return Grey(base(x, y)); });
   damaged.Fill([&](int x, int y) {
@@ -180,20 +184,40 @@ Json HeartMesh() {
   Json parts = Json::array();
   parts.push_back(Json{{"shape", "Sphere"}, {"size", {0.56, 0.56, 0.5}}, {"position", {-0.2, 0.14, 0}}});
   parts.push_back(Json{{"shape", "Sphere"}, {"size", {0.56, 0.56, 0.5}}, {"position", {0.2, 0.14, 0}}});
-  parts.push_back(Json{{"shape", "Box"}, {"size", {0.5, 0.5, 0.4}}, {"position", {0, -0.1, 0}}, {"rotation", {0, 0, 45}}});
+  parts.push_back(
+      Json{{"shape", "Box"}, {"size", {0.5, 0.5, 0.4}}, {"position", {0, -0.1, 0}}, {"rotation", {0, 0, 45}}});
   return Json{{"type", "Mesh"}, {"parts", parts}};
 }
 
 const Design kDesigns[] = {
-    {"Boss_Giant", "GIANT", false, {{-1.2f, 3.0f, -1.6f}, {1.2f, 3.0f, -1.6f}}, "Materials/Combat/RocketBossGiant",
-     &Giant, 46},
-    {"Boss_Golem", "STONE GOLEM", false, {{-1.2f, -2.0f, -1.8f}, {1.2f, -2.0f, -1.8f}, {0, 4.4f, -1.4f}},
-     "Materials/Combat/RocketBossGolem", &Golem, 52},
-    {"Boss_Jelly", "BALLOON JELLY", true, {{-1.2f, 2.2f, -1.8f}, {1.2f, 2.2f, -1.8f}},
-     "Materials/Combat/RocketBossJelly", &Jelly, 40},
-    {"Boss_Colossus", "BALLOON COLOSSUS", true,
+    {"Boss_Giant",
+     "GIANT",
+     false,
+     {{-1.2f, 3.0f, -1.6f}, {1.2f, 3.0f, -1.6f}},
+     "Materials/Combat/RocketBossGiant",
+     &Giant,
+     46},
+    {"Boss_Golem",
+     "STONE GOLEM",
+     false,
+     {{-1.2f, -2.0f, -1.8f}, {1.2f, -2.0f, -1.8f}, {0, 4.4f, -1.4f}},
+     "Materials/Combat/RocketBossGolem",
+     &Golem,
+     52},
+    {"Boss_Jelly",
+     "BALLOON JELLY",
+     true,
+     {{-1.2f, 2.2f, -1.8f}, {1.2f, 2.2f, -1.8f}},
+     "Materials/Combat/RocketBossJelly",
+     &Jelly,
+     40},
+    {"Boss_Colossus",
+     "BALLOON COLOSSUS",
+     true,
      {{-1.2f, 3.4f, -1.9f}, {1.2f, 3.4f, -1.9f}, {-1.0f, -1.0f, -1.9f}, {1.0f, -1.0f, -1.9f}},
-     "Materials/Combat/RocketBossColossus", &Colossus, 301},
+     "Materials/Combat/RocketBossColossus",
+     &Colossus,
+     301},
 };
 
 }  // namespace

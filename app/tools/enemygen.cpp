@@ -38,12 +38,11 @@ namespace {
 // --- Figure description -----------------------------------------------------------------------
 
 // Body parts that carry a balloon, in the values of the game's BalloonBodyPart.
-const char* const kBodyParts[] = {"Head",    "Body",    "TopArmL", "TopArmR", "MidArmL",
-                                  "MidArmR", "HandL",   "HandR",   "Hip",     "TopLegL",
-                                  "TopLegR", "MidLegL", "MidLegR", "FootL",   "FootR"};
+const char* const kBodyParts[] = {"Head", "Body",    "TopArmL", "TopArmR", "MidArmL", "MidArmR", "HandL", "HandR",
+                                  "Hip",  "TopLegL", "TopLegR", "MidLegL", "MidLegR", "FootL",   "FootR"};
 
 struct JointSpec {
-  bool locked = false;  // angular axes locked (a rigid torso)
+  bool locked = false;                       // angular axes locked (a rigid torso)
   float swingX = 0, swingY = 0, swingZ = 0;  // degrees, +-
   float spring = 0, damper = 0;
 };
@@ -54,7 +53,7 @@ struct PartSpec {
   Vector3 centre;      // in the figure's space
   Vector3 size;
   float mass = 1;
-  Vector3 pivot;       // joint anchor in the figure's space
+  Vector3 pivot;  // joint anchor in the figure's space
   JointSpec joint;
   std::optional<Vector3> balloonOffset;  // balloon centre from the part centre, when it carries one
 };
@@ -70,7 +69,7 @@ struct FigureSpec {
   Proportions p;
   bool tall = false;
   bool phase2 = false;
-  float moveSpeed = 0;  // 0: the component's default
+  float moveSpeed = 0;                // 0: the component's default
   std::vector<std::string> balloons;  // body parts with a balloon
 };
 
@@ -85,11 +84,21 @@ const JointSpec kAnkle{false, 20, 5, 10, 4, 0.4f};
 
 // Balloon centres relative to their part, before the figure's own stretch.
 const std::map<std::string, Vector3> kBalloonOffsets = {
-    {"Head", {0, 1.15f, 0}},          {"Body", {-0.6f, 1.85f, -0.55f}},  {"Hip", {0.6f, 2.1f, -0.55f}},
-    {"TopArmL", {-1.0f, 1.2f, 0}},    {"TopArmR", {1.0f, 1.2f, 0}},     {"MidArmL", {-1.5f, 0.9f, 0.1f}},
-    {"MidArmR", {1.5f, 0.9f, 0.1f}},  {"HandL", {-1.8f, 0.35f, 0.2f}},  {"HandR", {1.8f, 0.35f, 0.2f}},
-    {"TopLegL", {-0.95f, 1.3f, -0.45f}}, {"TopLegR", {0.95f, 1.3f, -0.45f}}, {"MidLegL", {-1.3f, 0.45f, -0.05f}},
-    {"MidLegR", {1.3f, 0.45f, -0.05f}}, {"FootL", {-0.75f, 0.1f, -0.55f}}, {"FootR", {0.75f, 0.1f, -0.55f}},
+    {"Head", {0, 1.15f, 0}},
+    {"Body", {-0.6f, 1.85f, -0.55f}},
+    {"Hip", {0.6f, 2.1f, -0.55f}},
+    {"TopArmL", {-1.0f, 1.2f, 0}},
+    {"TopArmR", {1.0f, 1.2f, 0}},
+    {"MidArmL", {-1.5f, 0.9f, 0.1f}},
+    {"MidArmR", {1.5f, 0.9f, 0.1f}},
+    {"HandL", {-1.8f, 0.35f, 0.2f}},
+    {"HandR", {1.8f, 0.35f, 0.2f}},
+    {"TopLegL", {-0.95f, 1.3f, -0.45f}},
+    {"TopLegR", {0.95f, 1.3f, -0.45f}},
+    {"MidLegL", {-1.3f, 0.45f, -0.05f}},
+    {"MidLegR", {1.3f, 0.45f, -0.05f}},
+    {"FootL", {-0.75f, 0.1f, -0.55f}},
+    {"FootR", {0.75f, 0.1f, -0.55f}},
 };
 
 std::vector<PartSpec> BuildParts(const FigureSpec& f) {
@@ -120,8 +129,7 @@ std::vector<PartSpec> BuildParts(const FigureSpec& f) {
     const float handY = shoulderY - p.upperArm - p.forearm - p.hand / 2;
     add(top, "Spine02", {x, topY, 0}, {0.13f, p.upperArm, 0.13f}, 0.5f, {x, shoulderY, 0}, kShoulder);
     add(mid, top, {x, midY, 0}, {0.12f, p.forearm, 0.12f}, 0.4f, {x, shoulderY - p.upperArm, 0}, kElbow);
-    add(hand, mid, {x, handY, 0}, {p.hand, p.hand, p.hand}, 0.2f,
-         {x, shoulderY - p.upperArm - p.forearm, 0}, kWrist);
+    add(hand, mid, {x, handY, 0}, {p.hand, p.hand, p.hand}, 0.2f, {x, shoulderY - p.upperArm - p.forearm, 0}, kWrist);
   }
   add("Hip", "Spine", {0, hipY, 0}, {0.44f, p.hip, 0.26f}, 1.5f, {0, hipY + p.hip / 2, 0}, kRigid);
   for (int side = 0; side < 2; ++side) {
@@ -220,8 +228,9 @@ Json Swinging(Json joint, float swing, float spring, float damper) {
 // A limb's joint. Its angular motions are written z first: the chained assignment sets the right-most
 // key first, and the committed figures have that order.
 Json PartJoint(const std::string& connectedPath, Vector3 anchor, const JointSpec& j) {
-  Json c{{"type", "ConfigurableJoint"}, {"connectedBody", Ref(connectedPath)}, {"anchor", Arr(anchor)},
-         {"xMotion", "Locked"}, {"yMotion", "Locked"}, {"zMotion", "Locked"}};
+  Json c{{"type", "ConfigurableJoint"}, {"connectedBody", Ref(connectedPath)},
+         {"anchor", Arr(anchor)},       {"xMotion", "Locked"},
+         {"yMotion", "Locked"},         {"zMotion", "Locked"}};
   if (j.locked) {
     c["angularXMotion"] = c["angularYMotion"] = c["angularZMotion"] = "Locked";
     return c;
@@ -249,10 +258,11 @@ class FigureBuilder {
     Check();
     Json figure = Object("Figure", {0, 0, 0});
     figure["components"].push_back(EnemyComponent());
-    figure["components"].push_back(Json{{"type", "Animator"},
-                                        {"states", Json::array({Json{{"name", "Idle"}, {"length", 1.2f}, {"loop", true}},
-                                                                Json{{"name", "Walking"}, {"length", 0.8f}, {"loop", true}}})},
-                                        {"defaultState", "Idle"}});
+    figure["components"].push_back(
+        Json{{"type", "Animator"},
+             {"states", Json::array({Json{{"name", "Idle"}, {"length", 1.2f}, {"loop", true}},
+                                     Json{{"name", "Walking"}, {"length", 0.8f}, {"loop", true}}})},
+             {"defaultState", "Idle"}});
     figure["children"].push_back(PartObject(Find("Spine"), {0, 0, 0}));
     Json root = Object(_spec.name, {0, 0, 0});
     root.erase("components");
@@ -286,8 +296,8 @@ class FigureBuilder {
       for (size_t k = i + 1; k < balloons.size(); ++k) {
         const float d = (balloons[i].second - balloons[k].second).Magnitude();
         if (d < kBalloonSpacing)
-          _problems.push_back(_spec.name + ": balloons " + balloons[i].first + " and " + balloons[k].first +
-                              " are " + std::to_string(d) + " apart");
+          _problems.push_back(_spec.name + ": balloons " + balloons[i].first + " and " + balloons[k].first + " are " +
+                              std::to_string(d) + " apart");
       }
       for (const PartSpec& p : _parts) {
         const float d = (balloons[i].second - ClosestOnBox(p.centre, p.size, balloons[i].second)).Magnitude();
@@ -374,12 +384,12 @@ class FigureBuilder {
         heads.push_back(Ref(HeadPath() + "/HeadController/" + name));
         meshes.push_back(Ref(HeadPath() + "/HeadController/" + name));
       }
-      controller["components"].push_back(Json{{"type", "NewHeadEnemy"},
-                                              {"newHeads", heads},
-                                              {"newHeadMeshes", meshes},
-                                              {"newMeshColor", Json::array({Json::array({0.98f, 0.55f, 0.15f}),
-                                                                            Json::array({0.55f, 0.3f, 0.85f}),
-                                                                            Json::array({0.15f, 0.7f, 0.65f})})}});
+      controller["components"].push_back(
+          Json{{"type", "NewHeadEnemy"},
+               {"newHeads", heads},
+               {"newHeadMeshes", meshes},
+               {"newMeshColor", Json::array({Json::array({0.98f, 0.55f, 0.15f}), Json::array({0.55f, 0.3f, 0.85f}),
+                                             Json::array({0.15f, 0.7f, 0.65f})})}});
       head["children"].push_back(std::move(controller));
       return;
     }
@@ -389,23 +399,28 @@ class FigureBuilder {
     flower["children"] = Json::array();
     for (int i = 0; i < 5; ++i) {
       const float a = 2 * kPi * static_cast<float>(i) / 5;
-      flower["children"].push_back(Visual("Hoa_Petal" + std::to_string(i), {0.12f * std::cos(a), 0, 0.12f * std::sin(a)},
-                                          "Sphere", {0.13f, 0.06f, 0.13f}, Mat("Flower")));
+      flower["children"].push_back(Visual("Hoa_Petal" + std::to_string(i),
+                                          {0.12f * std::cos(a), 0, 0.12f * std::sin(a)}, "Sphere",
+                                          {0.13f, 0.06f, 0.13f}, Mat("Flower")));
     }
     head["children"].push_back(std::move(flower));
     Json hat = Visual("mu_01", {0, h + 0.015f, 0}, "Cylinder", {0.56f, 0.03f, 0.56f}, Mat("HatBlack"));
-    hat["children"] = Json::array({Visual("mu_01_Crown", {0, 0.16f, 0}, "Cylinder", {0.34f, 0.3f, 0.34f}, Mat("HatBlack"))});
+    hat["children"] =
+        Json::array({Visual("mu_01_Crown", {0, 0.16f, 0}, "Cylinder", {0.34f, 0.3f, 0.34f}, Mat("HatBlack"))});
     head["children"].push_back(std::move(hat));
     Json cap = Visual("mu_02", {0, h - 0.01f, 0}, "Sphere", {0.48f, 0.24f, 0.48f}, Mat("CapBlue"));
-    cap["children"] = Json::array({Visual("mu_02_Brim", {0, -0.04f, 0.3f}, "Box", {0.3f, 0.03f, 0.2f}, Mat("CapBlue"))});
+    cap["children"] =
+        Json::array({Visual("mu_02_Brim", {0, -0.04f, 0.3f}, "Box", {0.3f, 0.03f, 0.2f}, Mat("CapBlue"))});
     head["children"].push_back(std::move(cap));
     Json pharaoh = Visual("pharaon", {0, h + 0.02f, -0.02f}, "Box", {0.5f, 0.16f, 0.5f}, Mat("PharaohGold"));
-    pharaoh["children"] = Json::array({Visual("pharaon_FlapL", {-0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, Mat("PharaohGold")),
-                                       Visual("pharaon_FlapR", {0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, Mat("PharaohGold"))});
+    pharaoh["children"] =
+        Json::array({Visual("pharaon_FlapL", {-0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, Mat("PharaohGold")),
+                     Visual("pharaon_FlapR", {0.26f, -0.24f, 0}, "Box", {0.05f, 0.42f, 0.32f}, Mat("PharaohGold"))});
     head["children"].push_back(std::move(pharaoh));
     Json ears = Visual("tai_tho", {0, h + 0.02f, 0}, "Box", {0.3f, 0.04f, 0.24f}, Mat("Ears"));
-    ears["children"] = Json::array({Visual("tai_tho_EarL", {-0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, Mat("Ears")),
-                                    Visual("tai_tho_EarR", {0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, Mat("Ears"))});
+    ears["children"] =
+        Json::array({Visual("tai_tho_EarL", {-0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, Mat("Ears")),
+                     Visual("tai_tho_EarR", {0.09f, 0.22f, 0}, "Capsule", {0.1f, 0.42f, 0.06f}, Mat("Ears"))});
     head["children"].push_back(std::move(ears));
   }
 
@@ -440,7 +455,8 @@ class FigureBuilder {
                                    {"legBalloonLeft", left},
                                    {"legBalloonRight", right},
                                    {"BodyPart", part}});
-    Json s = Visual("String", (bottom + string * 0.5f) - centre, "Cylinder", {0.015f, string.Magnitude(), 0.015f}, Mat("String"));
+    Json s = Visual("String", (bottom + string * 0.5f) - centre, "Cylinder", {0.015f, string.Magnitude(), 0.015f},
+                    Mat("String"));
     const Vector3 euler = UpTo(string);
     const Vector3 check = RotateUp(euler) - string * (1.0f / string.Magnitude());
     if (check.Magnitude() > 1e-3f) _problems.push_back(_spec.name + ": string of " + part + " points the wrong way");
@@ -544,7 +560,8 @@ const std::vector<std::pair<std::string, FaceDraw>> kFaces = {
 std::vector<FigureSpec> Figures() {
   std::vector<std::string> all(std::begin(kBodyParts), std::end(kBodyParts));
   FigureSpec classic{"Enemy_Classic", {}, false, false, 0, all};
-  FigureSpec light{"Enemy_ClassicLight", {}, false, false, 0, {"Head", "Body", "HandL", "HandR", "Hip", "FootL", "FootR"}};
+  FigureSpec light{
+      "Enemy_ClassicLight", {}, false, false, 0, {"Head", "Body", "HandL", "HandR", "Hip", "FootL", "FootR"}};
   Proportions tallBody;
   tallBody.shin = 0.68f;
   tallBody.thigh = 0.7f;
@@ -572,9 +589,14 @@ int main(int argc, char** argv) {
               JsonText(Json{{"type", "Template"}, {"root", built.root}}, JsonStyle::Tight));
     }
     Json colors = Json::array();
-    for (auto c : std::vector<std::array<float, 3>>{{0.95f, 0.35f, 0.3f}, {0.3f, 0.6f, 0.95f}, {0.4f, 0.8f, 0.4f},
-                                                    {0.95f, 0.8f, 0.25f}, {0.75f, 0.45f, 0.9f}, {0.95f, 0.55f, 0.75f},
-                                                    {0.3f, 0.8f, 0.8f}, {0.9f, 0.6f, 0.3f}})
+    for (auto c : std::vector<std::array<float, 3>>{{0.95f, 0.35f, 0.3f},
+                                                    {0.3f, 0.6f, 0.95f},
+                                                    {0.4f, 0.8f, 0.4f},
+                                                    {0.95f, 0.8f, 0.25f},
+                                                    {0.75f, 0.45f, 0.9f},
+                                                    {0.95f, 0.55f, 0.75f},
+                                                    {0.3f, 0.8f, 0.8f},
+                                                    {0.9f, 0.6f, 0.3f}})
       colors.push_back(Json::array({c[0], c[1], c[2]}));
     Json normal = Json::array(), dead = Json::array();
     for (const auto& [name, draw] : kFaces) {

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
       if (!names.insert(d.name).second) out.Problem(d.name + ": designed twice");
       Check(d, out);
       out.Add("Meshes/Guns/" + d.name + ".json", JsonText(MeshJson(d), JsonStyle::Tight));
-      const MaterialSpec material{"Materials/Guns/" + d.name, "Lit", {1, 1, 1, 1}, d.smoothness, {0, 0, 0, 0}, kPalette};
+      const MaterialSpec material{
+          "Materials/Guns/" + d.name, "Lit", {1, 1, 1, 1}, d.smoothness, {0, 0, 0, 0}, kPalette};
       out.Add(material.path + ".json", JsonText(MaterialJson(material), JsonStyle::Tight));
     }
     out.Add(std::string(kPalette) + ".png", PngBytes(Palette()));

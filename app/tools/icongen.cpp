@@ -234,8 +234,7 @@ Image ColourIcon(const Image& gun) {
     for (int x = 0; x < gun.width(); ++x) {
       const size_t i = static_cast<size_t>(y * gun.width() + x);
       const int sx = x - 4, sy = y - 6;
-      const float shadow =
-          sx >= 0 && sy >= 0 ? outline[static_cast<size_t>(sy * gun.width() + sx)] * 0.30f : 0.0f;
+      const float shadow = sx >= 0 && sy >= 0 ? outline[static_cast<size_t>(sy * gun.width() + sx)] * 0.30f : 0.0f;
       Color px = Hex(0x000000, shadow);
       px = Over(Hex(0x171a2b, outline[i]), px);
       px = Over(gun.pixels()[i], px);
@@ -317,7 +316,8 @@ Image Padlock() {
                  256, 256,
                  [](float x, float y) {
                    constexpr float kCentre = 22, kRadius = 30, kHalfWidth = 8;
-                   if (y >= kCentre) return std::fabs(std::sqrt(x * x + (y - kCentre) * (y - kCentre)) - kRadius) - kHalfWidth;
+                   if (y >= kCentre)
+                     return std::fabs(std::sqrt(x * x + (y - kCentre) * (y - kCentre)) - kRadius) - kHalfWidth;
                    // The legs run straight down into the body, and end there.
                    if (y < 0) return 2.0f;
                    return std::fabs(std::fabs(x) - kRadius) - kHalfWidth;
@@ -325,7 +325,9 @@ Image Padlock() {
                  [](float, float, float) { return Hex(0xd7dbe8); }));
   Stamp(img, Draw(
                  256, 256, [](float x, float y) { return RoundRect(x, y + 12, 46, 34, 10); },
-                 [](float, float y, float d) { return d > -4 ? Hex(0xb07a10) : Mix(Hex(0xf0a920), Hex(0xffd45a), (y + 46) / 68); }));
+                 [](float, float y, float d) {
+                   return d > -4 ? Hex(0xb07a10) : Mix(Hex(0xf0a920), Hex(0xffd45a), (y + 46) / 68);
+                 }));
   Stamp(img, Draw(
                  256, 256,
                  [](float x, float y) {
@@ -355,7 +357,9 @@ Image Badge() {
         const float star = 30 + 24 * std::pow(std::fabs(std::cos(a * 2.5f)), 3.0f);
         return r - star;
       },
-      [](float, float y, float d) { return -d < 5 ? Hex(0x8a4b00) : Mix(Hex(0xffa800), Hex(0xffe26a), (y + 60) / 120); });
+      [](float, float y, float d) {
+        return -d < 5 ? Hex(0x8a4b00) : Mix(Hex(0xffa800), Hex(0xffe26a), (y + 60) / 120);
+      });
 }
 
 Image Pill(int w, int h, Color top, Color bottom, Color edge) {

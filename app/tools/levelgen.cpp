@@ -51,7 +51,7 @@ Vector3 At(double x, double y, double z) {
 
 struct MapDef {
   std::string name;
-  std::string ground;  // material of the ground plate
+  std::string ground;              // material of the ground plate
   std::vector<Vector3> positions;  // world positions, play area along -z
   std::vector<Prop> props;
 };
@@ -107,14 +107,14 @@ std::vector<MapDef> Maps() {
   }
   {
     MapDef m{"LevelMap3", "Materials/Stage/Sand", {}, {}};
-    m.positions = {{0, 0, -9},          {-1.8, 0.4, -11},  {1.8, 0.4, -11}, {-3.4, 0.8, -13}, {3.4, 0.8, -13},
+    m.positions = {{0, 0, -9},         {-1.8, 0.4, -11},  {1.8, 0.4, -11},  {-3.4, 0.8, -13}, {3.4, 0.8, -13},
                    {-4.6, 1.2, -15.5}, {4.6, 1.2, -15.5}, {-1.5, 2, -16.5}, {1.5, 2, -16.5}};
     maps.push_back(m);
   }
   {
     MapDef m{"LevelMap4", "Materials/Stage/Stone", {}, {}};
-    m.positions = {{0, 0, -9.5},   {-2.6, 0.6, -11}, {2.6, 0.6, -11}, {-5, 1.2, -13},  {5, 1.2, -13},
-                   {-1.3, 1.8, -14}, {1.3, 1.8, -14}, {-3.6, 2.4, -17}, {3.6, 2.4, -17}, {0, 3, -19}};
+    m.positions = {{0, 0, -9.5},     {-2.6, 0.6, -11}, {2.6, 0.6, -11},  {-5, 1.2, -13},  {5, 1.2, -13},
+                   {-1.3, 1.8, -14}, {1.3, 1.8, -14},  {-3.6, 2.4, -17}, {3.6, 2.4, -17}, {0, 3, -19}};
     maps.push_back(m);
   }
   {
@@ -164,18 +164,23 @@ Json PropObject(const Prop& p, int index) {
   auto& kids = o["children"];
   switch (p.kind) {
     case Prop::Tree:
-      kids.push_back(Visual("Trunk", At(0, 1.5 * s, 0), "Cylinder", At(0.5 * s, 3.0 * s, 0.5 * s), "Materials/Stage/Wood"));
-      kids.push_back(Visual("Crown", At(0, 3.6 * s, 0), "Sphere", At(2.6 * s, 2.4 * s, 2.6 * s), "Materials/Stage/Leaf"));
+      kids.push_back(
+          Visual("Trunk", At(0, 1.5 * s, 0), "Cylinder", At(0.5 * s, 3.0 * s, 0.5 * s), "Materials/Stage/Wood"));
+      kids.push_back(
+          Visual("Crown", At(0, 3.6 * s, 0), "Sphere", At(2.6 * s, 2.4 * s, 2.6 * s), "Materials/Stage/Leaf"));
       break;
     case Prop::Rock:
-      kids.push_back(Visual("Rock", At(0, 0.4 * s, 0), "Sphere", At(2.2 * s, 1.3 * s, 1.8 * s), "Materials/Stage/Rock"));
+      kids.push_back(
+          Visual("Rock", At(0, 0.4 * s, 0), "Sphere", At(2.2 * s, 1.3 * s, 1.8 * s), "Materials/Stage/Rock"));
       break;
     case Prop::Pillar:
-      kids.push_back(Visual("Column", At(0, 2.5 * s, 0), "Cylinder", At(0.9 * s, 5.0 * s, 0.9 * s), "Materials/Stage/Rock"));
+      kids.push_back(
+          Visual("Column", At(0, 2.5 * s, 0), "Cylinder", At(0.9 * s, 5.0 * s, 0.9 * s), "Materials/Stage/Rock"));
       kids.push_back(Visual("Cap", At(0, 5.2 * s, 0), "Box", At(1.4 * s, 0.4 * s, 1.4 * s), "Materials/Stage/Rock"));
       break;
     case Prop::Bush:
-      kids.push_back(Visual("Bush", At(0, 0.45 * s, 0), "Sphere", At(1.6 * s, 1.1 * s, 1.6 * s), "Materials/Stage/Leaf"));
+      kids.push_back(
+          Visual("Bush", At(0, 0.45 * s, 0), "Sphere", At(1.6 * s, 1.1 * s, 1.6 * s), "Materials/Stage/Leaf"));
       break;
   }
   for (auto& k : kids) k["tag"] = "StageBase";
@@ -205,7 +210,8 @@ Json MapTemplate(const MapDef& m) {
                           {"position", Arr({0, kGroundY - 0.5, -20})},
                           {"components", Json::array({Json{{"type", "BoxCollider"}, {"size", Arr({90, 1, 90})}}})}});
   Json scenery{{"name", "Scenery"}, {"tag", "StageBase"}, {"children", Json::array()}};
-  for (size_t i = 0; i < m.props.size(); ++i) scenery["children"].push_back(PropObject(m.props[i], static_cast<int>(i)));
+  for (size_t i = 0; i < m.props.size(); ++i)
+    scenery["children"].push_back(PropObject(m.props[i], static_cast<int>(i)));
   children.push_back(scenery);
   children.push_back(Json{{"name", "EnemyPositions"}, {"rotation", Json::array({0, 180, 0})}, {"children", positions}});
   children.push_back(Json{{"name", "SpecialPos"}, {"position", Arr(At(0, 0, depth - 3))}});
@@ -322,8 +328,9 @@ std::vector<Record> Records(const std::vector<MapDef>& maps) {
 }
 
 Json RecordJson(const Record& r) {
-  return Json{{"type", "LevelInfo"}, {"Level", r.level}, {"Map", r.map},       {"Enemy", r.enemy},
-              {"Boss", r.boss},      {"Box", r.box},     {"Rocket", Json::array()}, {"TotalEnemy", r.total}};
+  return Json{{"type", "LevelInfo"},     {"Level", r.level},     {"Map", r.map},
+              {"Enemy", r.enemy},        {"Boss", r.boss},       {"Box", r.box},
+              {"Rocket", Json::array()}, {"TotalEnemy", r.total}};
 }
 
 }  // namespace

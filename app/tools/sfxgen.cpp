@@ -159,10 +159,9 @@ struct Clip {
 
 // One clip per sound name the game plays (and "GunLight", which the gun names declare).
 const Clip kClips[] = {
-  {"BalloonBurst", BalloonBurst},     {"BoxBreak", BoxBreak},
-  {"LevelComplete", LevelComplete},   {"GunMachineShot", GunMachineShot},
-  {"GunFire", GunFire},               {"GunShotGunShot", GunShotGunShot},
-  {"GrenadeLauncher", GrenadeLauncher}, {"GunLight", GunLight},
+    {"BalloonBurst", BalloonBurst},       {"BoxBreak", BoxBreak}, {"LevelComplete", LevelComplete},
+    {"GunMachineShot", GunMachineShot},   {"GunFire", GunFire},   {"GunShotGunShot", GunShotGunShot},
+    {"GrenadeLauncher", GrenadeLauncher}, {"GunLight", GunLight},
 };
 
 }  // namespace

@@ -64,10 +64,12 @@ Image Smile() {
   im.Paint([](float x, float y) { return Circle(x, y, 55, 62, 10); }, Hex(0x4a3000));
   im.Paint([](float x, float y) { return Circle(x, y, 105, 62, 10); }, Hex(0x4a3000));
   // The mouth: the lower half of a ring.
-  im.Paint([](float x, float y) {
-    const float ring = std::fabs(Circle(x, y, 80, 82, 38)) - 6;
-    return y < 90 ? std::max(ring, 90 - y) : ring;
-  }, Hex(0x4a3000));
+  im.Paint(
+      [](float x, float y) {
+        const float ring = std::fabs(Circle(x, y, 80, 82, 38)) - 6;
+        return y < 90 ? std::max(ring, 90 - y) : ring;
+      },
+      Hex(0x4a3000));
   return im;
 }
 
@@ -82,9 +84,9 @@ Image Rounded(int w, int h, float r) {
 Image Close() {
   Image im(72, 72);
   im.Paint([](float x, float y) { return Circle(x, y, 36, 36, 34); }, Hex(0xe5534b));
-  im.Paint([](float x, float y) {
-    return std::min(Segment(x, y, 24, 24, 48, 48, 4), Segment(x, y, 48, 24, 24, 48, 4));
-  }, Hex(0xffffff));
+  im.Paint(
+      [](float x, float y) { return std::min(Segment(x, y, 24, 24, 48, 48, 4), Segment(x, y, 48, 24, 24, 48, 4)); },
+      Hex(0xffffff));
   return im;
 }
 
@@ -103,9 +105,7 @@ void RoundButton(Image& im, Color rim, Color face, Color light) {
   im.Paint([=](float x, float y) { return Circle(x, y, c, c + 2, r - 2); }, Hex(0x000000, 0.25f));  // drop shadow
   im.Paint([=](float x, float y) { return Circle(x, y, c, c, r - 2); }, rim);
   im.Paint([=](float x, float y) { return Circle(x, y, c, c, r - 8); }, face);
-  im.Paint([=](float x, float y) {
-    return std::max(Circle(x, y, c, c, r - 14), y - (c - r * 0.05f));
-  }, light);
+  im.Paint([=](float x, float y) { return std::max(Circle(x, y, c, c, r - 14), y - (c - r * 0.05f)); }, light);
 }
 
 // The shop button: a pistol on a blue button, the label goes under it in the lower part.
@@ -114,13 +114,15 @@ Image ShopButton() {
   RoundButton(im, Hex(0x1b4fb0), Hex(0x2f7bf0), Hex(0xffffff, 0.18f));
   const Color ink = Hex(0xffffff);
   const float ox = 80, oy = 66;  // the pistol's middle
-  im.Paint([=](float x, float y) {
-    const float slide = RoundRect(x - (ox + 4), y - (oy - 12), 36, 11, 4);
-    const float grip = TurnedRect(x, y, ox - 18, oy + 14, 10, 20, 4, 14);
-    const float guard = std::max(std::fabs(Circle(x, y, ox + 2, oy + 2, 10)) - 3, oy - 1 - y);
-    const float sight = RoundRect(x - (ox + 34), y - (oy - 25), 3, 4, 1);
-    return std::min({slide, grip, guard, sight});
-  }, ink);
+  im.Paint(
+      [=](float x, float y) {
+        const float slide = RoundRect(x - (ox + 4), y - (oy - 12), 36, 11, 4);
+        const float grip = TurnedRect(x, y, ox - 18, oy + 14, 10, 20, 4, 14);
+        const float guard = std::max(std::fabs(Circle(x, y, ox + 2, oy + 2, 10)) - 3, oy - 1 - y);
+        const float sight = RoundRect(x - (ox + 34), y - (oy - 25), 3, 4, 1);
+        return std::min({slide, grip, guard, sight});
+      },
+      ink);
   // The muzzle's bore and a slot along the slide keep the shape readable when small.
   im.Paint([=](float x, float y) { return RoundRect(x - (ox + 2), y - (oy - 15), 24, 2, 1); }, Hex(0x2f7bf0));
   return im;
@@ -131,11 +133,13 @@ Image SettingButton() {
   Image im(128, 128);
   RoundButton(im, Hex(0x2b3347), Hex(0x4a5775), Hex(0xffffff, 0.16f));
   const float c = 64;
-  im.Paint([=](float x, float y) {
-    float d = Circle(x, y, c, c, 27);
-    for (int i = 0; i < 8; ++i) d = std::min(d, TurnedRect(x, y, c, c, 7, 36, 3, i * 45.f));
-    return std::max(d, -Circle(x, y, c, c, 11));
-  }, Hex(0xffffff));
+  im.Paint(
+      [=](float x, float y) {
+        float d = Circle(x, y, c, c, 27);
+        for (int i = 0; i < 8; ++i) d = std::min(d, TurnedRect(x, y, c, c, 7, 36, 3, i * 45.f));
+        return std::max(d, -Circle(x, y, c, c, 11));
+      },
+      Hex(0xffffff));
   return im;
 }
 
@@ -144,14 +148,16 @@ Image ReplayButton() {
   Image im(128, 128);
   RoundButton(im, Hex(0x3d3d3d), Hex(0x666666), Hex(0xffffff, 0.14f));
   const float c = 64, kDeg = engine::kRad2Deg;
-  im.Paint([=](float x, float y) {
-    // The ring is open at the upper right; the head at its top end points into the gap.
-    const float angle = std::atan2(y - c, x - c) * kDeg;
-    const float ring = angle > -80 && angle < -25 ? 1e3f : std::fabs(Circle(x, y, c, c, 26)) - 6;
-    const float hx = c + 4, hy = c - 26;
-    const float head = std::max({x - (hx + 14), (hx - 2) - x, std::fabs(y - hy) - (hx + 14 - x) * 0.8f});
-    return std::min(ring, head);
-  }, Hex(0xffffff));
+  im.Paint(
+      [=](float x, float y) {
+        // The ring is open at the upper right; the head at its top end points into the gap.
+        const float angle = std::atan2(y - c, x - c) * kDeg;
+        const float ring = angle > -80 && angle < -25 ? 1e3f : std::fabs(Circle(x, y, c, c, 26)) - 6;
+        const float hx = c + 4, hy = c - 26;
+        const float head = std::max({x - (hx + 14), (hx - 2) - x, std::fabs(y - hy) - (hx + 14 - x) * 0.8f});
+        return std::min(ring, head);
+      },
+      Hex(0xffffff));
   return im;
 }
 
@@ -209,11 +215,13 @@ Image BarFill(int stripes) {
            Hex(0xffffff, 0.55f));
   if (stripes > 0) {
     const float period = 64.f / stripes;
-    im.Paint([=](float x, float y) {
-      const float u = std::fmod(x + y + 1000 * period, period);
-      const float band = std::fabs(u - period / 2) - period / 4;
-      return std::max(band, RoundRect(x - 256, y - 16, 255, 15, 15));
-    }, Hex(0x000000, 0.18f));
+    im.Paint(
+        [=](float x, float y) {
+          const float u = std::fmod(x + y + 1000 * period, period);
+          const float band = std::fabs(u - period / 2) - period / 4;
+          return std::max(band, RoundRect(x - 256, y - 16, 255, 15, 15));
+        },
+        Hex(0x000000, 0.18f));
   }
   return im;
 }
@@ -223,8 +231,8 @@ Image Crosshair() {
   Image im(96, 96);
   auto shape = [](float x, float y) {
     float d = std::fabs(Circle(x, y, 48, 48, 26)) - 3;
-    d = std::min({d, Segment(x, y, 48, 8, 48, 24, 3), Segment(x, y, 48, 72, 48, 88, 3),
-                  Segment(x, y, 8, 48, 24, 48, 3), Segment(x, y, 72, 48, 88, 48, 3), Circle(x, y, 48, 48, 4)});
+    d = std::min({d, Segment(x, y, 48, 8, 48, 24, 3), Segment(x, y, 48, 72, 48, 88, 3), Segment(x, y, 8, 48, 24, 48, 3),
+                  Segment(x, y, 72, 48, 88, 48, 3), Circle(x, y, 48, 48, 4)});
     return d;
   };
   im.Paint([=](float x, float y) { return shape(x, y) - 2.5f; }, Hex(0x000000, 0.55f));
@@ -283,9 +291,8 @@ Image DangerMark() {
   im.Paint([](float x, float y) { return Circle(x, y, 48, 49, 44); }, Hex(0x000000, 0.3f));
   im.Paint([](float x, float y) { return Circle(x, y, 48, 48, 44); }, Hex(0xffffff));
   im.Paint([](float x, float y) { return Circle(x, y, 48, 48, 38); }, Hex(0xe5312b));
-  im.Paint([](float x, float y) {
-    return std::min(Segment(x, y, 48, 24, 48, 56, 6.5f), Circle(x, y, 48, 71, 7));
-  }, Hex(0xffffff));
+  im.Paint([](float x, float y) { return std::min(Segment(x, y, 48, 24, 48, 56, 6.5f), Circle(x, y, 48, 71, 7)); },
+           Hex(0xffffff));
   return im;
 }
 
@@ -345,37 +352,44 @@ int main(int argc, char** argv) {
   const Tool tool{"drumlin-uigen", "RESOURCES_DIR",
                   "Writes the settings panel's and the HUD's sprites under RESOURCES_DIR/Textures/UI/{Settings,HUD}."};
   return Run(tool, argc, argv, [](const std::vector<fs::path>&, Files& out) {
-    Add(out, "Textures/UI/Settings", {
-        {"SwitchOn", Switch(true)},       {"SwitchOff", Switch(false)},
-        {"StarOn", StarSprite(true)},     {"StarOff", StarSprite(false)},
-        {"Smile", Smile()},               {"Close", Close()},
-        {"PanelSettings", Rounded(600, 760, 40)}, {"PanelRate", Rounded(600, 680, 40)},
-        {"ButtonWide", Rounded(360, 96, 48)},     {"ButtonSmall", Rounded(250, 72, 36)},
-    });
-    Add(out, "Textures/UI/HUD", {
-        {"ShopButton", ShopButton()},
-        {"SettingButton", SettingButton()},
-        {"ReplayButton", ReplayButton()},
-        {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)},
-        {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
-        {"PipSlot", PipSlot()},
-        {"GaugeTrack", Glass(256, 24, Hex(0x1c2233, 0.82f))},
-        {"Crown", Crown()},
-        {"BarFrame", Glass(520, 40, Hex(0x141824, 0.85f))},
-        {"BarFill", BarFill(0)},
-        {"BarFillDamaged", BarFill(3)},
-        {"BarFillCritical", BarFill(6)},
-        {"Banner", Rounded(640, 112, 56)},
-        {"Line", Rounded(640, 64, 32)},
-        {"Crosshair", Crosshair()},
-        {"TapHand", TapHand()},
-        {"TapRing", TapRing()},
-        {"DangerVignette", DangerVignette()},
-        {"DangerMark", DangerMark()},
-        {"HitMark", HitMark()},
-        {"MissMark", MissMark()},
-        {"Burst", Burst()},
-        {"Confetti", Rounded(16, 26, 4)},
-    });
+    Add(out, "Textures/UI/Settings",
+        {
+            {"SwitchOn", Switch(true)},
+            {"SwitchOff", Switch(false)},
+            {"StarOn", StarSprite(true)},
+            {"StarOff", StarSprite(false)},
+            {"Smile", Smile()},
+            {"Close", Close()},
+            {"PanelSettings", Rounded(600, 760, 40)},
+            {"PanelRate", Rounded(600, 680, 40)},
+            {"ButtonWide", Rounded(360, 96, 48)},
+            {"ButtonSmall", Rounded(250, 72, 36)},
+        });
+    Add(out, "Textures/UI/HUD",
+        {
+            {"ShopButton", ShopButton()},
+            {"SettingButton", SettingButton()},
+            {"ReplayButton", ReplayButton()},
+            {"PipOn", Pip(0xc76a00, 0xffb000, 0.35f)},
+            {"PipBoss", Pip(0x9c1c1c, 0xe8433a, 0.3f)},
+            {"PipSlot", PipSlot()},
+            {"GaugeTrack", Glass(256, 24, Hex(0x1c2233, 0.82f))},
+            {"Crown", Crown()},
+            {"BarFrame", Glass(520, 40, Hex(0x141824, 0.85f))},
+            {"BarFill", BarFill(0)},
+            {"BarFillDamaged", BarFill(3)},
+            {"BarFillCritical", BarFill(6)},
+            {"Banner", Rounded(640, 112, 56)},
+            {"Line", Rounded(640, 64, 32)},
+            {"Crosshair", Crosshair()},
+            {"TapHand", TapHand()},
+            {"TapRing", TapRing()},
+            {"DangerVignette", DangerVignette()},
+            {"DangerMark", DangerMark()},
+            {"HitMark", HitMark()},
+            {"MissMark", MissMark()},
+            {"Burst", Burst()},
+            {"Confetti", Rounded(16, 26, 4)},
+        });
   });
 }

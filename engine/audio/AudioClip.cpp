@@ -20,8 +20,7 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr int kMaxFrequency = 1'000'000;
 // The tail every WAVE_FORMAT_EXTENSIBLE sub-format GUID shares; its first two bytes are the format tag.
-constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -69,7 +68,8 @@ Format ReadFormat(const uint8_t* p, uint32_t size, size_t at, const std::string&
     fail(fmt::format("a sample rate of 1 to {} Hz (found {})", kMaxFrequency, rate));
   f.frequency = static_cast<int>(rate);
   if (f.blockAlign != f.channels * 2)
-    fail(fmt::format("a block size of {} bytes for {} channel(s) (found {})", f.channels * 2, f.channels, f.blockAlign));
+    fail(
+        fmt::format("a block size of {} bytes for {} channel(s) (found {})", f.channels * 2, f.channels, f.blockAlign));
   return f;
 }
 
@@ -93,17 +93,19 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
     const size_t body = at + 8;
     const size_t left = end - body;
     if (Is(header, "fmt ")) {
-      if (size > left) fail(fmt::format("a whole fmt chunk at byte {} (it claims {} bytes, {} remain)", at, size, left));
+      if (size > left)
+        fail(fmt::format("a whole fmt chunk at byte {} (it claims {} bytes, {} remain)", at, size, left));
       format = ReadFormat(base + body, size, at, file);
       haveFormat = true;
     } else if (Is(header, "data")) {
       if (!haveFormat) fail(fmt::format("a fmt chunk before the data chunk at byte {}", at));
       if (size > left)
-        fail(fmt::format("a whole data chunk at byte {} (it claims {} bytes, {} remain: truncated file)", at, size, left));
+        fail(fmt::format("a whole data chunk at byte {} (it claims {} bytes, {} remain: truncated file)", at, size,
+                         left));
       if (size == 0) fail(fmt::format("at least one sample frame in the data chunk at byte {}", at));
       if (size % static_cast<uint32_t>(format.blockAlign) != 0)
-        fail(fmt::format("whole sample frames of {} bytes in the data chunk at byte {} (found {} bytes)", format.blockAlign,
-                         at, size));
+        fail(fmt::format("whole sample frames of {} bytes in the data chunk at byte {} (found {} bytes)",
+                         format.blockAlign, at, size));
       auto clip = std::make_shared<AudioClip>();
       clip->_channels = format.channels;
       clip->_frequency = format.frequency;
@@ -113,7 +115,8 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
       for (size_t i = 0; i < clip->_data.size(); ++i, p += 2) clip->_data[i] = static_cast<int16_t>(U16(p));
       return clip;
     } else if (size > left) {
-      fail(fmt::format("a whole \"{}\" chunk at byte {} (it claims {} bytes, {} remain)", ChunkName(header), at, size, left));
+      fail(fmt::format("a whole \"{}\" chunk at byte {} (it claims {} bytes, {} remain)", ChunkName(header), at, size,
+                       left));
     }
     // Chunks are padded to an even length.
     at = body + size + (size & 1u);
@@ -133,15 +136,14 @@ std::shared_ptr<AudioClip> ReadWav(const std::string& file, const std::string& d
 
 // Errors name content files as the rest of the content does: relative to the content folder.
 std::string DisplayName(const std::string& file) {
-  const std::filesystem::path rel = std::filesystem::path(file).lexically_normal().lexically_relative(
-      Resources::ContentRoot().lexically_normal());
+  const std::filesystem::path rel =
+      std::filesystem::path(file).lexically_normal().lexically_relative(Resources::ContentRoot().lexically_normal());
   return rel.empty() || *rel.begin() == ".." ? file : rel.generic_string();
 }
 
 Registrar reg([] {
-  RegisterAssetLoader(".wav", [](const std::string& file) -> std::shared_ptr<Asset> {
-    return ReadWav(file, DisplayName(file));
-  });
+  RegisterAssetLoader(
+      ".wav", [](const std::string& file) -> std::shared_ptr<Asset> { return ReadWav(file, DisplayName(file)); });
 });
 
 }  // namespace

@@ -43,7 +43,8 @@ NullAudioDevice::NullAudioDevice(size_t keepRecords) : _keep(keepRecords) {
 template <class R>
 void NullAudioDevice::Trim(std::vector<R>& records) const {
   // Dropping half at a time keeps trimming amortised O(1) per record.
-  if (_keep > 0 && records.size() >= 2 * _keep) records.erase(records.begin(), records.end() - static_cast<ptrdiff_t>(_keep));
+  if (_keep > 0 && records.size() >= 2 * _keep)
+    records.erase(records.begin(), records.end() - static_cast<ptrdiff_t>(_keep));
 }
 
 bool NullAudioDevice::Sounding(const Voice& v) const {
@@ -115,7 +116,8 @@ bool NullAudioDevice::IsPlaying(int voice) const {
 void NullAudioDevice::Release(int voice) { _voices.erase(voice); }
 
 int NullAudioDevice::PlayCount(const std::string& clip) const {
-  return static_cast<int>(std::count_if(_plays.begin(), _plays.end(), [&](const PlayRecord& r) { return r.clip == clip; }));
+  return static_cast<int>(
+      std::count_if(_plays.begin(), _plays.end(), [&](const PlayRecord& r) { return r.clip == clip; }));
 }
 
 int NullAudioDevice::playingCount() const {

@@ -71,8 +71,7 @@ ContentNode* ChildNamed(const std::vector<ContentNode*>& nodes, std::string_view
 
 }  // namespace
 
-ContentBuilder::ContentBuilder(Mode mode, AssetMap* assets)
-    : _mode(mode), _assets(assets ? assets : &_ownAssets) {}
+ContentBuilder::ContentBuilder(Mode mode, AssetMap* assets) : _mode(mode), _assets(assets ? assets : &_ownAssets) {}
 
 ContentBuilder::~ContentBuilder() {
   if (_activated) return;
@@ -134,8 +133,8 @@ GameObject* ContentBuilder::AddTemplate(const Json& root, const std::string& fil
   return BuildObject(root, r, scope, nullptr, 0, true)->object;
 }
 
-ContentNode* ContentBuilder::BuildObject(const Json& entry, ContentReader& r, ContentScope& scope,
-                                         ContentNode* parent, int depth, bool topLevel) {
+ContentNode* ContentBuilder::BuildObject(const Json& entry, ContentReader& r, ContentScope& scope, ContentNode* parent,
+                                         int depth, bool topLevel) {
   if (depth > kMaxDepth) r.Fail("objects and templates nested at most " + std::to_string(kMaxDepth) + " deep");
   if (!entry.is_object()) r.Fail("an object entry {\"name\": \"Name\", ...}");
   for (auto& [key, value] : entry.items())

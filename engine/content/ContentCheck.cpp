@@ -108,9 +108,9 @@ void CheckResources(std::vector<std::string>& errors, Transform* holder) {
     const std::string path = PathWithoutExtension(file, dir);
     if (auto [it, fresh] = byPath.emplace(path, file); !fresh) {
       // Load answers only one of them; the other could never be used.
-      errors.push_back(ContentError::Format(display, "", "expected one file per resource path (" +
-                                                             ContentFiles::DisplayName(it->second) +
-                                                             " has the same path)"));
+      errors.push_back(ContentError::Format(
+          display, "",
+          "expected one file per resource path (" + ContentFiles::DisplayName(it->second) + " has the same path)"));
       continue;
     }
     Collect(errors, display, [&] {

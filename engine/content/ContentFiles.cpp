@@ -12,7 +12,8 @@
 namespace engine {
 
 std::string ContentFiles::DisplayName(const std::filesystem::path& file) {
-  const std::filesystem::path rel = file.lexically_normal().lexically_relative(Resources::ContentRoot().lexically_normal());
+  const std::filesystem::path rel =
+      file.lexically_normal().lexically_relative(Resources::ContentRoot().lexically_normal());
   if (rel.empty() || *rel.begin() == "..") return file.generic_string();
   return rel.generic_string();
 }
@@ -62,7 +63,8 @@ std::string ContentFiles::CycleText(const std::string& path) {
 }
 
 ContentFiles::FoundComponent ContentFiles::FindComponent(const Json& object, const std::string& file,
-                                                       const std::string& pointer, std::string_view type, bool below) {
+                                                         const std::string& pointer, std::string_view type,
+                                                         bool below) {
   struct Walk {
     std::string_view type;
     bool below;
@@ -74,14 +76,17 @@ ContentFiles::FoundComponent ContentFiles::FindComponent(const Json& object, con
           const Json& c = (*components)[i];
           if (c.is_object() && c.value("type", "") == type) return {&c, f, at + "/components/" + std::to_string(i)};
         }
-      if (const auto from = o.find("template"); from != o.end() && from->is_string() && IsValidPath(from->get<std::string>()))
+      if (const auto from = o.find("template");
+          from != o.end() && from->is_string() && IsValidPath(from->get<std::string>()))
         if (auto t = Resources::Load<Template>(from->get<std::string>()))
-          if (FoundComponent found = Find(t->root(), "resources/" + t->path() + ".json", "/root", depth + 1); found.component)
+          if (FoundComponent found = Find(t->root(), "resources/" + t->path() + ".json", "/root", depth + 1);
+              found.component)
             return found;
       if (!below) return {};
       if (const auto children = o.find("children"); children != o.end() && children->is_array())
         for (size_t i = 0; i < children->size(); ++i)
-          if (FoundComponent found = Find((*children)[i], f, at + "/children/" + std::to_string(i), depth + 1); found.component)
+          if (FoundComponent found = Find((*children)[i], f, at + "/children/" + std::to_string(i), depth + 1);
+              found.component)
             return found;
       return {};
     }

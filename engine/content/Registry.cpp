@@ -82,7 +82,8 @@ void CheckRequiredPresent(const TypeInfo& info, const Json& object, ReadContext&
 
 std::string NormalisedExtension(std::string ext) {
   if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return ext;
 }
 

@@ -12,7 +12,7 @@ class Collider;
 
 // What a collision-enter hook receives.
 struct Collision {
-  Collider* collider = nullptr;  // the other collider
+  Collider* collider = nullptr;      // the other collider
   GameObject* gameObject = nullptr;  // the other collider's object
   Vector3 point;
 };

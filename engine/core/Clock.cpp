@@ -67,8 +67,6 @@ void Clock::AdvanceVirtual(double seconds) {
   gVirtualUnbiased += us;
 }
 
-void Clock::ShiftVirtualWall(double seconds) {
-  gVirtualWall += static_cast<int64_t>(seconds * 1e6);
-}
+void Clock::ShiftVirtualWall(double seconds) { gVirtualWall += static_cast<int64_t>(seconds * 1e6); }
 
 }  // namespace engine

@@ -82,12 +82,10 @@ DateTime::DateTime(int64_t ticks, DateTimeKind kind) : _ticks(ticks), _kind(kind
   if (ticks < 0 || ticks > MaxTicks) throw std::out_of_range(fmt::format("DateTime: ticks {} out of range", ticks));
 }
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind)
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
     : _kind(kind) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-      millisecond > 999) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999) {
     throw std::out_of_range(fmt::format("DateTime: {:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03} is not a valid date-time",
                                         year, month, day, hour, minute, second, millisecond));
   }
@@ -101,7 +99,9 @@ DateTime DateTime::Now() {
   return DateTime(Clamp(utc + OffsetAtUtc(utc)), DateTimeKind::Local, Unchecked{});
 }
 
-DateTime DateTime::UtcNow() { return DateTime(Clamp(MicrosToTicks(Clock::WallMicros())), DateTimeKind::Utc, Unchecked{}); }
+DateTime DateTime::UtcNow() {
+  return DateTime(Clamp(MicrosToTicks(Clock::WallMicros())), DateTimeKind::Utc, Unchecked{});
+}
 
 DateTime DateTime::UnbiasedNow() {
   const int64_t utc = MicrosToTicks(Clock::UnbiasedMicros());
@@ -157,10 +157,8 @@ int64_t DateTime::ToBinary() const {
       if (stored < 0) stored += kTicksCeiling;
       return static_cast<int64_t>(static_cast<uint64_t>(stored) | kLocalMask);
     }
-    case DateTimeKind::Utc:
-      return static_cast<int64_t>(static_cast<uint64_t>(_ticks) | kUtcMask);
-    case DateTimeKind::Unspecified:
-      break;
+    case DateTimeKind::Utc: return static_cast<int64_t>(static_cast<uint64_t>(_ticks) | kUtcMask);
+    case DateTimeKind::Unspecified: break;
   }
   return _ticks;
 }

@@ -30,8 +30,8 @@ class DateTime {
   // Throws std::out_of_range when ticks lie outside [0, MaxTicks].
   explicit DateTime(int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
   // Throws std::out_of_range for a field outside its calendar range.
-  DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-           int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
+  DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0,
+           DateTimeKind kind = DateTimeKind::Unspecified);
   DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind)
       : DateTime(year, month, day, hour, minute, second, 0, kind) {}
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
@@ -99,8 +99,9 @@ void Engine::Frame(double unscaledDelta) {
   const double dt = std::clamp(unscaledDelta, 0.0, kMaximumDeltaTime);
   Time::_unscaledDeltaTime = static_cast<float>(dt);
   Time::_deltaTime = static_cast<float>(dt * Time::_timeScale);
-  Time::_smoothDeltaTime = Time::_frameCount == 0 ? Time::_deltaTime
-                                                  : Time::_smoothDeltaTime + (Time::_deltaTime - Time::_smoothDeltaTime) * 0.2f;
+  Time::_smoothDeltaTime = Time::_frameCount == 0
+                               ? Time::_deltaTime
+                               : Time::_smoothDeltaTime + (Time::_deltaTime - Time::_smoothDeltaTime) * 0.2f;
   Time::_time += Time::_deltaTime;
   Time::_unscaledTime += dt;
   Time::_realtimeSinceStartup += dt;

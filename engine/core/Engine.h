@@ -15,9 +15,9 @@ struct SystemRegistrar;
 class FrameSystem {
  public:
   virtual ~FrameSystem() = default;
-  virtual void BeginFrame() {}                // input for the frame
-  virtual void FixedStep(float /*dt*/) {}     // physics step and its contact hooks
-  virtual void AfterRoutines() {}            // tweens
+  virtual void BeginFrame() {}             // input for the frame
+  virtual void FixedStep(float /*dt*/) {}  // physics step and its contact hooks
+  virtual void AfterRoutines() {}          // tweens
   virtual void Render() {}
   virtual void EndFrame() {}
 };

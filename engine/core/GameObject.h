@@ -109,7 +109,9 @@ class GameObject : public Object {
 };
 
 template <class T>
-T* Component::GetComponent() const { return _gameObject->GetComponent<T>(); }
+T* Component::GetComponent() const {
+  return _gameObject->GetComponent<T>();
+}
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
   return _gameObject->GetComponentInChildren<T>(includeInactive);
@@ -119,7 +121,9 @@ std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return _gameObject->GetComponentsInChildren<T>(includeInactive);
 }
 template <class T>
-T* Component::GetComponentInParent() const { return _gameObject->GetComponentInParent<T>(); }
+T* Component::GetComponentInParent() const {
+  return _gameObject->GetComponentInParent<T>();
+}
 
 }  // namespace engine
 

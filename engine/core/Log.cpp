@@ -150,8 +150,8 @@ bool LogCapture::ContainsPrefix(std::string_view prefix) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
-  return static_cast<int>(std::count_if(_entries.begin(), _entries.end(),
-                                        [&](const LogEntry& e) { return e.text == text; }));
+  return static_cast<int>(
+      std::count_if(_entries.begin(), _entries.end(), [&](const LogEntry& e) { return e.text == text; }));
 }
 
 }  // namespace engine

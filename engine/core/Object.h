@@ -1,6 +1,6 @@
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace engine {
@@ -50,7 +50,9 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* object) { Attach(object ? static_cast<const Object*>(object)->life() : nullptr); }
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Ref(const Ref<U>& other) { Attach(other.Get() ? other.block() : nullptr); }
+  Ref(const Ref<U>& other) {
+    Attach(other.Get() ? other.block() : nullptr);
+  }
   Ref(const Ref& other) { Attach(other._life); }
   Ref(Ref&& other) noexcept : _life(other._life) { other._life = nullptr; }
   Ref& operator=(const Ref& other) {

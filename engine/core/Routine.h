@@ -130,9 +130,7 @@ class WaitUntil {
  public:
   explicit WaitUntil(F predicate) : _predicate(std::move(predicate)) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h) noexcept {
-    detail::SetWait(h, WaitKind::Until, 0, &Call, this, {});
-  }
+  void await_suspend(std::coroutine_handle<> h) noexcept { detail::SetWait(h, WaitKind::Until, 0, &Call, this, {}); }
   void await_resume() const noexcept {}
 
  private:

@@ -137,8 +137,8 @@ void RoutineScheduler::StopAllOf(Behaviour* owner) {
   }
 }
 
-void RoutineScheduler::SetWait(std::coroutine_handle<> h, WaitKind kind, double amount, bool (*pred)(void*),
-                               void* ctx, RoutineHandle target) {
+void RoutineScheduler::SetWait(std::coroutine_handle<> h, WaitKind kind, double amount, bool (*pred)(void*), void* ctx,
+                               RoutineHandle target) {
   auto typed = std::coroutine_handle<Coroutine::promise_type>::from_address(h.address());
   Record& r = _records[typed.promise().slot];
   r.kind = kind;
@@ -228,7 +228,7 @@ void* AllocateRoutineFrame(std::size_t size) {
   // for a while (one more bullet in flight), so a miss carves a whole slab of frames in one allocation.
   const std::size_t bytes = SizeClass(size) * kFrameGranule;
   const std::size_t count = std::clamp<std::size_t>(kSlabBytes / bytes, 2, 32);
-  auto* slab = static_cast<std::byte*>(::operator new(bytes * count));
+  auto* slab = static_cast<std::byte*>(::operator new(bytes* count));
   for (std::size_t i = count - 1; i > 0; --i) {
     auto* spare = reinterpret_cast<FreeFrame*>(slab + i * bytes);
     spare->next = head;

@@ -51,8 +51,8 @@ class PreparedScene {
 };
 
 // Reads a scene by name on a worker thread, reporting progress 0..1. Throws ContentError on bad content.
-using SceneReader = std::function<std::unique_ptr<PreparedScene>(const std::string& name,
-                                                                  const std::function<void(float)>& progress)>;
+using SceneReader =
+    std::function<std::unique_ptr<PreparedScene>(const std::string& name, const std::function<void(float)>& progress)>;
 
 // A scene loading in the background. Progress runs to 0.9 while reading and stops there until
 // activation is allowed; activation happens at the start of a later frame.

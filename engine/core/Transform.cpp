@@ -8,9 +8,7 @@
 
 namespace engine {
 
-Vector3 Transform::position() const {
-  return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
-}
+Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
 
 Quaternion Transform::rotation() const {
   return _parent ? (_parent->rotation() * _localRotation).Normalized() : _localRotation;

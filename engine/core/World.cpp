@@ -225,9 +225,15 @@ void World::RunStarts() {
   }
 }
 
-void World::RunFixedUpdate() { RunList(2, [](Behaviour* b) { b->FixedUpdate(); }); }
-void World::RunUpdate() { RunList(0, [](Behaviour* b) { b->Update(); }); }
-void World::RunLateUpdate() { RunList(1, [](Behaviour* b) { b->LateUpdate(); }); }
+void World::RunFixedUpdate() {
+  RunList(2, [](Behaviour* b) { b->FixedUpdate(); });
+}
+void World::RunUpdate() {
+  RunList(0, [](Behaviour* b) { b->Update(); });
+}
+void World::RunLateUpdate() {
+  RunList(1, [](Behaviour* b) { b->LateUpdate(); });
+}
 
 void World::BroadcastFocus(bool focused) {
   for (Behaviour* b : GameObject::FindObjectsOfType<Behaviour>())
@@ -315,7 +321,8 @@ void World::DestroyNow(GameObject* root) {
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
         Disable(b);
         sched.StopAllOf(b);
-        if (b->_startQueued) std::replace(_pendingStarts.begin(), _pendingStarts.end(), b, static_cast<Behaviour*>(nullptr));
+        if (b->_startQueued)
+          std::replace(_pendingStarts.begin(), _pendingStarts.end(), b, static_cast<Behaviour*>(nullptr));
       }
     }
   }

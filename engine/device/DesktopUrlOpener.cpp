@@ -22,8 +22,7 @@ namespace engine {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
          });
 }
@@ -68,7 +67,6 @@ struct DesktopUrlOpener::State {
     });
   }
 };
-
 
 DesktopUrlOpener::DesktopUrlOpener() : DesktopUrlOpener(&SpawnDetached, &ReapIfDone) {}
 

@@ -121,7 +121,8 @@ void Input::Latch(int64_t frame) {
   focusChanges.clear();
   {
     std::lock_guard lock(gQueueMutex);
-    auto end = std::upper_bound(gQueue.begin(), gQueue.end(), frame, [](int64_t f, const Queued& q) { return f < q.frame; });
+    auto end =
+        std::upper_bound(gQueue.begin(), gQueue.end(), frame, [](int64_t f, const Queued& q) { return f < q.frame; });
     for (auto it = gQueue.begin(); it != end; ++it) due.push_back(std::move(it->event));
     gQueue.erase(gQueue.begin(), end);
   }
@@ -142,32 +143,18 @@ void Input::Latch(int64_t frame) {
 
 void Input::Apply(const InputEvent& e) {
   using T = InputEvent::Type;
-  const bool pointer = e.type == T::PointerMove || e.type == T::PointerDown || e.type == T::PointerUp ||
-                       e.type == T::PointerSet;
+  const bool pointer =
+      e.type == T::PointerMove || e.type == T::PointerDown || e.type == T::PointerUp || e.type == T::PointerSet;
   if (pointer && !e.keepPosition) gState.position = e.position;
   switch (e.type) {
-    case T::PointerMove:
-      break;
-    case T::PointerDown:
-      PointerTo(e.button, true);
-      break;
-    case T::PointerUp:
-      PointerTo(e.button, false);
-      break;
-    case T::PointerSet:
-      PointerTo(0, e.down);
-      break;
-    case T::KeyDown:
-      KeyTo(e.key, true);
-      break;
-    case T::KeyUp:
-      KeyTo(e.key, false);
-      break;
-    case T::Text:
-      gState.inputString += e.text;
-      break;
-    case T::Focus:
-      break;
+    case T::PointerMove: break;
+    case T::PointerDown: PointerTo(e.button, true); break;
+    case T::PointerUp: PointerTo(e.button, false); break;
+    case T::PointerSet: PointerTo(0, e.down); break;
+    case T::KeyDown: KeyTo(e.key, true); break;
+    case T::KeyUp: KeyTo(e.key, false); break;
+    case T::Text: gState.inputString += e.text; break;
+    case T::Focus: break;
   }
 }
 

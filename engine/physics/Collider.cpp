@@ -43,12 +43,8 @@ Bounds Collider::bounds() const {
   const Vector3 ay = physics_detail::Abs(r * Vector3::Up());
   const Vector3 az = physics_detail::Abs(r * Vector3::Forward());
   switch (s.kind) {
-    case Shape::Kind::Box:
-      b.extents = ax * s.halfExtents.x + ay * s.halfExtents.y + az * s.halfExtents.z;
-      break;
-    case Shape::Kind::Sphere:
-      b.extents = {s.radius, s.radius, s.radius};
-      break;
+    case Shape::Kind::Box: b.extents = ax * s.halfExtents.x + ay * s.halfExtents.y + az * s.halfExtents.z; break;
+    case Shape::Kind::Sphere: b.extents = {s.radius, s.radius, s.radius}; break;
     case Shape::Kind::Capsule: {
       const Vector3 along = s.axis == 0 ? ax : (s.axis == 2 ? az : ay);
       b.extents = along * s.halfLength + Vector3{s.radius, s.radius, s.radius};

@@ -45,7 +45,7 @@ class ConfigurableJoint : public Behaviour {
  public:
   Ref<Rigidbody> connectedBody;
   Vector3 anchor;
-  Vector3 connectedAnchor;  // in the connected body's space (world space without one)
+  Vector3 connectedAnchor;                   // in the connected body's space (world space without one)
   bool autoConfigureConnectedAnchor = true;  // take connectedAnchor from where the anchor is at creation
   Vector3 axis{1, 0, 0};
   Vector3 secondaryAxis{0, 1, 0};

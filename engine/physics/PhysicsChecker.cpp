@@ -21,8 +21,9 @@ constexpr float kMaximumSize = 10000.0f;
 void InRange(ReadContext& ctx, const char* field, float value, float lowest, bool lowestAllowed, float highest) {
   const bool low = lowestAllowed ? value >= lowest : value > lowest;
   if (!low || value > highest)
-    FailField(ctx, field, fmt::format("a value {} {} and at most {} (found {})", lowestAllowed ? "of at least" : "above", lowest,
-                                      highest, value));
+    FailField(ctx, field,
+              fmt::format("a value {} {} and at most {} (found {})", lowestAllowed ? "of at least" : "above", lowest,
+                          highest, value));
 }
 
 Registrar reg([] {

@@ -159,7 +159,9 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     case ForceMode::Force: body.applyCentralForce(f); break;
     case ForceMode::Acceleration: body.applyCentralForce(f * mass); break;
     case ForceMode::Impulse: body.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: body.setLinearVelocity(body.getLinearVelocity() + f * body.getLinearFactor()); break;
+    case ForceMode::VelocityChange:
+      body.setLinearVelocity(body.getLinearVelocity() + f * body.getLinearFactor());
+      break;
   }
   body.activate(true);
 }

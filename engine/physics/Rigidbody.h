@@ -39,9 +39,12 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
   return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
 constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
-  return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) & static_cast<uint32_t>(RigidbodyConstraints::FreezeAll));
+  return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) &
+                                           static_cast<uint32_t>(RigidbodyConstraints::FreezeAll));
 }
-constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints bits) { return (set & bits) != RigidbodyConstraints::None; }
+constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints bits) {
+  return (set & bits) != RigidbodyConstraints::None;
+}
 
 // Continuous detection sweeps a fast body along its motion so that it cannot pass through a thin or small
 // collider between two steps. The continuous kinds behave alike here.

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cfloat>
-#include <span>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -75,8 +75,9 @@ bool KeyValueStore::Open(const fs::path& dataDir) {
   switch (s.ReadFile(path, error)) {
     case ReadResult::Read: break;
     case ReadResult::Unreadable:
-      Log::ErrorF("Key-value store {} cannot be read ({}); values are kept in memory only and the file is left as it is",
-                  path.string(), error);
+      Log::ErrorF(
+          "Key-value store {} cannot be read ({}); values are kept in memory only and the file is left as it is",
+          path.string(), error);
       s.CloseFile();
       s.Reset();
       return false;
@@ -134,15 +135,16 @@ KeyValueStore::ReadResult KeyValueStore::ReadFile(const fs::path& path, std::str
   enum class Way { Usual, ReadOnly, Unchanging };
   static constexpr Way kWritable[] = {Way::Usual, Way::ReadOnly, Way::Unchanging};
   static constexpr Way kNotWritable[] = {Way::Unchanging, Way::ReadOnly};
-  const std::span<const Way> ways = ::access(path.c_str(), W_OK) == 0 ? std::span<const Way>(kWritable)
-                                                                      : std::span<const Way>(kNotWritable);
+  const std::span<const Way> ways =
+      ::access(path.c_str(), W_OK) == 0 ? std::span<const Way>(kWritable) : std::span<const Way>(kNotWritable);
   std::string firstError;
   for (Way way : ways) {
     if (way == Way::Unchanging && LogHasFrames(path)) continue;
     sqlite3* db = nullptr;
     int rc;
     if (way == Way::Unchanging) {
-      rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+      rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     } else {
       const int flags = (way == Way::Usual ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
       rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -241,7 +243,8 @@ bool KeyValueStore::Load(std::string& error, int& code) {
       case SQLITE_NULL: _cache.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN()); break;
       default: bad = "a blob"; break;
     }
-    if (!bad.empty()) Log::ErrorF("Key-value store {}: key \"{}\" holds {}; ignored", _path.string(), KeyForLog(key), bad);
+    if (!bad.empty())
+      Log::ErrorF("Key-value store {}: key \"{}\" holds {}; ignored", _path.string(), KeyForLog(key), bad);
   }
   sqlite3_finalize(select);
   if (step != SQLITE_DONE) {
@@ -299,7 +302,8 @@ bool KeyValueStore::StartWriting(std::string& error) {
   std::string mode;
   if (!Exec(_db, "PRAGMA synchronous=NORMAL", e) || !Query(_db, "PRAGMA journal_mode", mode, e)) return fail(e);
   if (mode != "wal" && !Query(_db, "PRAGMA journal_mode=WAL", mode, e)) return fail(e);
-  if (mode != "wal") return fail({SQLITE_CANTOPEN, fmt::format("cannot keep a write-ahead log here (journal mode {})", mode)});
+  if (mode != "wal")
+    return fail({SQLITE_CANTOPEN, fmt::format("cannot keep a write-ahead log here (journal mode {})", mode)});
   // Checkpoints belong to the background thread, the last checkpoint included.
   sqlite3_wal_autocheckpoint(_db, 0);
 
@@ -317,11 +321,13 @@ bool KeyValueStore::StartWriting(std::string& error) {
   }
 
   int prepared = SQLITE_OK;
-  for (auto [statement, sql] : {std::pair{&_upsert, "INSERT INTO kv(key, value) VALUES(?1, ?2) "
-                                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
-                                std::pair{&_delete, "DELETE FROM kv WHERE key = ?1"},
-                                std::pair{&_deleteAll, "DELETE FROM kv"}}) {
-    if (prepared == SQLITE_OK) prepared = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+  for (auto [statement, sql] :
+       {std::pair{&_upsert,
+                  "INSERT INTO kv(key, value) VALUES(?1, ?2) "
+                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        std::pair{&_delete, "DELETE FROM kv WHERE key = ?1"}, std::pair{&_deleteAll, "DELETE FROM kv"}}) {
+    if (prepared == SQLITE_OK)
+      prepared = sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
   }
   if (prepared != SQLITE_OK) return fail(ErrorOf(_db, prepared), "cannot prepare statements");
 
@@ -457,7 +463,8 @@ void KeyValueStore::Change(std::string_view key, std::optional<Value> value) {
     return;
   }
   if (_warnedUnsaved) {
-    Log::InfoF("Key-value store {} can be written again; the waiting changes to {} keys are saved", _path.string(), waiting);
+    Log::InfoF("Key-value store {} can be written again; the waiting changes to {} keys are saved", _path.string(),
+               waiting);
     _warnedUnsaved = false;
   }
 }

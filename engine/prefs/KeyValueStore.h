@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -199,7 +199,8 @@ void StoreKeeper::Round() {
   if (logFrames >= KeyValueStore::kRestartLogFrames) {
     // At a quiet moment (no write since the round began), so that no write waits for it; only a
     // log that goes on growing through a long run of writes is started over regardless.
-    if (_writes.load(std::memory_order_relaxed) == 0 || logFrames >= kForceRestartFactor * KeyValueStore::kRestartLogFrames) {
+    if (_writes.load(std::memory_order_relaxed) == 0 ||
+        logFrames >= kForceRestartFactor * KeyValueStore::kRestartLogFrames) {
       StartLogOver();
     } else {
       _pending = true;

@@ -107,4 +107,3 @@ Registrar reg([] {
 }  // namespace
 
 }  // namespace engine
-

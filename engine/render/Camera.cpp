@@ -39,9 +39,7 @@ int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }
 float Camera::aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
 
-float Camera::halfHeight() const {
-  return orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * kDeg2Rad);
-}
+float Camera::halfHeight() const { return orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * kDeg2Rad); }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
   const float hh = halfHeight();

@@ -5,8 +5,8 @@
 namespace engine {
 namespace {
 Registrar reg([] {
-  RegisterEnum<LightType>("LightType",
-                          {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
+  RegisterEnum<LightType>(
+      "LightType", {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
   RegisterComponent<Light>("Light")
       .Field("lightType", &Light::type)  // "type" names the component in content
       .Field("color", &Light::color)

@@ -67,7 +67,9 @@ class Material : public Asset {
   void SetFloat(int id, float v) { floats.Set(id, v); }
   std::shared_ptr<Texture> GetTexture(const std::string& name) const { return GetTexture(Shader::PropertyToID(name)); }
   std::shared_ptr<Texture> GetTexture(int id) const;
-  void SetTexture(const std::string& name, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyToID(name), std::move(t)); }
+  void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
+    SetTexture(Shader::PropertyToID(name), std::move(t));
+  }
   void SetTexture(int id, std::shared_ptr<Texture> t) { textures.Set(id, std::move(t)); }
 
   // The main colour is "_BaseColor".

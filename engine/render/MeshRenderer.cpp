@@ -8,7 +8,9 @@ namespace engine {
 MeshFilter* MeshRenderer::meshFilter() const { return GetComponent<MeshFilter>(); }
 
 namespace {
-Registrar reg([] { RegisterComponent<MeshRenderer>("MeshRenderer").Field("materials", &MeshRenderer::sharedMaterials); });
+Registrar reg([] {
+  RegisterComponent<MeshRenderer>("MeshRenderer").Field("materials", &MeshRenderer::sharedMaterials);
+});
 }  // namespace
 
 }  // namespace engine

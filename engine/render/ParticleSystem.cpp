@@ -43,7 +43,8 @@ void ParticleSystem::Awake() {
   const float life = std::max(startLifetime, 0.0f);
   const float cycle = std::max(duration, kMinimumLoopDuration);
   const float cycles = loop ? std::ceil(life / cycle) + 1.0f : 1.0f;
-  const float stream = std::ceil(std::max(rateOverTime, 0.0f) * (loop ? life : std::min(life, std::max(duration, 0.0f))));
+  const float stream =
+      std::ceil(std::max(rateOverTime, 0.0f) * (loop ? life : std::min(life, std::max(duration, 0.0f))));
   const float peak = static_cast<float>(std::max(burstCount, 0)) * cycles + stream + 1.0f;
   const float cap = static_cast<float>(std::clamp(maxParticles, 0, kMaxReserved));
   if (std::isfinite(peak)) _particles.reserve(static_cast<size_t>(std::min(peak, cap)));

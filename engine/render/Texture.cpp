@@ -79,7 +79,8 @@ std::shared_ptr<Texture> Texture::DecodePng(std::span<const uint8_t> bytes, cons
   if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels))
     throw ContentError(file, "", fmt::format("expected a readable PNG header ({})", stbi_failure_reason()));
   if (w < 1 || h < 1 || w > kMaxDimension || h > kMaxDimension)
-    throw ContentError(file, "", fmt::format("expected an image of 1 to {} pixels a side (found {} x {})", kMaxDimension, w, h));
+    throw ContentError(file, "",
+                       fmt::format("expected an image of 1 to {} pixels a side (found {} x {})", kMaxDimension, w, h));
 
   stbi_uc* data = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
   if (!data) throw ContentError(file, "", fmt::format("expected a decodable PNG image ({})", stbi_failure_reason()));

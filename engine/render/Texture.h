@@ -29,7 +29,7 @@ class Texture : public Asset {
   int height() const { return _height; }
   // width * height * 4 bytes, bottom row first.
   const std::vector<uint8_t>& pixels() const { return _pixels; }
-  Color GetPixel(int x, int y) const;  // clamped to the edges
+  Color GetPixel(int x, int y) const;    // clamped to the edges
   void SetPixel(int x, int y, Color c);  // ignored outside the image
   const std::string& name() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }

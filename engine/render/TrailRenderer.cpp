@@ -24,7 +24,8 @@ void TrailRenderer::OnEnable() {
 void TrailRenderer::OnDisable() { std::erase(ActiveList(), this); }
 
 Vector3 TrailRenderer::GetPosition(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= _count) throw std::out_of_range("TrailRenderer::GetPosition: index out of range");
+  if (index < 0 || static_cast<size_t>(index) >= _count)
+    throw std::out_of_range("TrailRenderer::GetPosition: index out of range");
   return At(static_cast<size_t>(index)).position;
 }
 

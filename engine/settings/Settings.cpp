@@ -1,9 +1,9 @@
 #include "engine/settings/Settings.h"
 
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -124,8 +124,8 @@ void ReportBadValue(std::string_view key, const Entry& e, std::string_view expec
     if (!s.warned.insert(std::string(key)).second) return;
   }
   // A value shows in part: it may be long (a 300 KB paste), and the log is no place for all of it.
-  const std::string got = Settings::IsSecret(key) ? std::string(KindName(e.value))
-                                                  : fmt::format("\"{}\"", Log::Excerpt(Text(e.value)));
+  const std::string got =
+      Settings::IsSecret(key) ? std::string(KindName(e.value)) : fmt::format("\"{}\"", Log::Excerpt(Text(e.value)));
   Log::WarningF("Settings: {}: expected {}, got {}; using the default", e.source, expected, got);
 }
 
@@ -255,7 +255,8 @@ FileResult ReadFile(const fs::path& file) {
 fs::path Settings::DefaultFile() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
     return fs::path(xdg) / "drumlin" / "settings.json";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".config" / "drumlin" / "settings.json";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".config" / "drumlin" / "settings.json";
   return {};
 }
 
@@ -275,7 +276,7 @@ void Settings::Load() { Load(DefaultFile(), ProcessEnvironment()); }
 
 void Settings::Load(const fs::path& file, const std::map<std::string, std::string>& environment) {
   FileResult fromFile = ReadFile(file);
-  const std::string fromWhere = file.empty()       ? std::string("no settings file")
+  const std::string fromWhere = file.empty()      ? std::string("no settings file")
                                 : !fromFile.found ? fmt::format("no settings file at {}", file.string())
                                                   : fmt::format("{} from {}", fromFile.entries.size(), file.string());
   std::map<std::string, Entry, std::less<>> entries = std::move(fromFile.entries);
@@ -307,7 +308,9 @@ void Settings::Load(const fs::path& file, const std::map<std::string, std::strin
     if (!Has(key)) continue;
     switch (kind) {
       case Kind::Boolean: Get(key, false); break;
-      case Kind::WholeNumber: GetInteger(key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()); break;
+      case Kind::WholeNumber:
+        GetInteger(key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        break;
       case Kind::Number: GetNumber(key); break;
       case Kind::Text: break;
     }
@@ -329,7 +332,9 @@ void Settings::Clear() {
 
 bool Settings::Has(std::string_view key) { return Find(key).has_value(); }
 
-std::string Settings::Get(std::string_view key, const char* fallback) { return Get(key, std::string(fallback ? fallback : "")); }
+std::string Settings::Get(std::string_view key, const char* fallback) {
+  return Get(key, std::string(fallback ? fallback : ""));
+}
 
 std::string Settings::Get(std::string_view key, const std::string& fallback) {
   const std::optional<Entry> e = Find(key);

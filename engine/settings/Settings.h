@@ -60,8 +60,7 @@ class Settings {
   static std::string Get(std::string_view key, const std::string& fallback);
   static bool Get(std::string_view key, bool fallback);
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  static T Get(std::string_view key, T fallback) {
+  requires(!std::same_as<T, bool>) static T Get(std::string_view key, T fallback) {
     constexpr auto lo = std::numeric_limits<T>::min();
     constexpr auto hi = std::numeric_limits<T>::max();
     const int64_t min = std::is_signed_v<T> ? static_cast<int64_t>(lo) : 0;

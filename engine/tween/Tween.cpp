@@ -127,11 +127,11 @@ Tween Tween::LocalMove(Transform* target, Vector3 to, float duration) {
   return Make("LocalMove", TweenKind::LocalMove, target, duration, to);
 }
 
-#define DRUMLIN_AXIS_TWEEN(Name, Kind, Axis)                                  \
-  Tween Tween::Name(Transform* target, float to, float duration) {            \
+#define DRUMLIN_AXIS_TWEEN(Name, Kind, Axis)                                     \
+  Tween Tween::Name(Transform* target, float to, float duration) {               \
     Tween t = Make(#Name, TweenKind::Kind, target, duration, Vector3{to, 0, 0}); \
-    if (TweenData* d = t.data()) d->axis = Axis;                              \
-    return t;                                                                 \
+    if (TweenData* d = t.data()) d->axis = Axis;                                 \
+    return t;                                                                    \
   }
 DRUMLIN_AXIS_TWEEN(MoveX, MoveAxis, 0)
 DRUMLIN_AXIS_TWEEN(MoveY, MoveAxis, 1)

@@ -50,8 +50,7 @@ class Tween : public TweenControl<Tween> {
   static Tween Path(Transform* target, std::span<const Vector3> points, float duration);
   // Rotation to Euler angles in degrees (world or local).
   static Tween Rotate(Transform* target, Vector3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
-  static Tween LocalRotate(Transform* target, Vector3 eulerDegrees, float duration,
-                           RotateMode mode = RotateMode::Fast);
+  static Tween LocalRotate(Transform* target, Vector3 eulerDegrees, float duration, RotateMode mode = RotateMode::Fast);
   // Local scale.
   static Tween Scale(Transform* target, Vector3 to, float duration);
   static Tween Scale(Transform* target, float uniform, float duration);

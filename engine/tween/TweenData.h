@@ -12,12 +12,23 @@
 namespace engine {
 
 // What a pooled tween animates. Engine-internal: game code uses Tween and Sequence.
-enum class TweenKind : uint8_t { Move, LocalMove, MoveAxis, LocalMoveAxis, Rotate, LocalRotate, Scale, Path, Value, Sequence };
+enum class TweenKind : uint8_t {
+  Move,
+  LocalMove,
+  MoveAxis,
+  LocalMoveAxis,
+  Rotate,
+  LocalRotate,
+  Scale,
+  Path,
+  Value,
+  Sequence
+};
 
 // One step of a sequence: a child tween or a callback, at a time within one cycle.
 struct SequenceItem {
   double start = 0;
-  uint32_t slot = 0;    // child tween (when callback is empty)
+  uint32_t slot = 0;  // child tween (when callback is empty)
   uint64_t serial = 0;
   std::function<void()> callback;
 };
@@ -29,12 +40,12 @@ struct TweenData {
   uint32_t slot = 0;
   uint64_t serial = 0;
   bool inUse = false;
-  bool killed = false;      // finished or killed: released at the end of the tween step
+  bool killed = false;  // finished or killed: released at the end of the tween step
   bool playing = true;
-  bool started = false;     // start values taken
-  bool stepped = false;     // has been advanced at least once (delay included)
-  bool nested = false;      // owned by a sequence, driven by it
-  bool doneInCycle = false; // nested: reached its end in the sequence's current cycle
+  bool started = false;       // start values taken
+  bool stepped = false;       // has been advanced at least once (delay included)
+  bool nested = false;        // owned by a sequence, driven by it
+  bool doneInCycle = false;   // nested: reached its end in the sequence's current cycle
   bool atCycleStart = false;  // sequence: callbacks at the cycle's start time are still due
   bool hasTarget = false;
 
@@ -47,7 +58,7 @@ struct TweenData {
   float duration = 0;
   float delay = 0;
   double delayLeft = 0;
-  double elapsed = 0;  // time into the tween, past its delay
+  double elapsed = 0;   // time into the tween, past its delay
   uint32_t parent = 0;  // nested: the sequence's slot and serial
   uint64_t parentSerial = 0;
 
@@ -57,7 +68,7 @@ struct TweenData {
   Vector3 change;
   Quaternion startRotation;
   Quaternion endRotation;
-  Vector3 turnAxis;     // Fast rotation: the start-to-end turn, for incremental cycles
+  Vector3 turnAxis;  // Fast rotation: the start-to-end turn, for incremental cycles
   float turnDegrees = 0;
 
   std::function<void()> onComplete;

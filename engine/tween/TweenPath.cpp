@@ -37,7 +37,8 @@ void TweenPath::Build(Vector3 start, std::span<const Vector3> points) {
     const Vector3 p3 = i + 2 < n ? _knots[i + 2] : p2 * 2.0f - p1;
     for (int k = 1; k <= kSamplesPerSegment; ++k) {
       // The last sample of a segment is its knot exactly, so the path passes through every point.
-      const Vector3 p = k == kSamplesPerSegment ? p2 : CatmullRom(p0, p1, p2, p3, static_cast<float>(k) / kSamplesPerSegment);
+      const Vector3 p =
+          k == kSamplesPerSegment ? p2 : CatmullRom(p0, p1, p2, p3, static_cast<float>(k) / kSamplesPerSegment);
       _cumulative.push_back(_cumulative.back() + Vector3::Distance(_samples.back(), p));
       _samples.push_back(p);
     }

@@ -113,11 +113,11 @@ void GridLayoutGroup::LayoutNow() {
   } else {
     const float stepX = cellSize.x + spacing.x, stepY = cellSize.y + spacing.y;
     cellCountX = stepX <= 0 ? INT_MAX
-                            : std::max(1, static_cast<int>(std::floor((area.width - padding.horizontal() + spacing.x +
-                                                                       0.001f) / stepX)));
+                            : std::max(1, static_cast<int>(std::floor(
+                                              (area.width - padding.horizontal() + spacing.x + 0.001f) / stepX)));
     cellCountY = stepY <= 0 ? INT_MAX
-                            : std::max(1, static_cast<int>(std::floor((area.height - padding.vertical() + spacing.y +
-                                                                       0.001f) / stepY)));
+                            : std::max(1, static_cast<int>(std::floor(
+                                              (area.height - padding.vertical() + spacing.y + 0.001f) / stepY)));
   }
 
   int perMainAxis, actualX, actualY;

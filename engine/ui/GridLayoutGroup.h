@@ -21,7 +21,15 @@ enum class GridAxis : int32_t { Horizontal, Vertical };
 enum class GridConstraint : int32_t { Flexible, FixedColumnCount, FixedRowCount };
 // Where the block of cells sits in the rectangle when it does not fill it.
 enum class TextAnchor : int32_t {
-  UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 // Places its active children that have a RectTransform in a grid of equal cells, in child order: it drives

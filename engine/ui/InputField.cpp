@@ -116,9 +116,7 @@ std::string InputField::Filter(const std::string& typed) const {
       case InputFieldContentType::Standard:
         keep = c >= 0x20 && c != 0x7F;  // one line: no control characters
         break;
-      case InputFieldContentType::IntegerNumber:
-        keep = (c >= '0' && c <= '9') || (c == '-' && current.empty());
-        break;
+      case InputFieldContentType::IntegerNumber: keep = (c >= '0' && c <= '9') || (c == '-' && current.empty()); break;
       case InputFieldContentType::DecimalNumber:
         keep = (c >= '0' && c <= '9') || (c == '-' && current.empty()) ||
                (c == '.' && current.find('.') == std::string::npos);

@@ -145,7 +145,8 @@ void VisitTree(GameObject* go, const UIFrame& frame, bool clipped, const Rect& c
     GameObject* child = t->gameObject();
     if (!child->activeInHierarchy() || child->isDestroyRequested()) continue;
     // A canvas that overrides sorting is a layer of its own, visited in its place in the layer order.
-    if (auto* canvas = child->GetComponent<Canvas>(); canvas && (!canvas->enabled() || canvas->overrideSorting)) continue;
+    if (auto* canvas = child->GetComponent<Canvas>(); canvas && (!canvas->enabled() || canvas->overrideSorting))
+      continue;
     VisitTree(child, RectTransformUtility::ChildFrame(frame, t), childClipped, childClip, visit);
   }
 }
@@ -173,7 +174,8 @@ void RectTransformUtility::ForEachInDrawOrder(VisitFn visit) {
   std::erase_if(layers, [](const Canvas* c) { return !StartsLayer(c); });
   // Stable by sorting order (an insertion sort: a handful of canvases, and no buffer to allocate).
   for (size_t i = 1; i < layers.size(); ++i)
-    for (size_t j = i; j > 0 && layers[j]->sortingOrder < layers[j - 1]->sortingOrder; --j) std::swap(layers[j], layers[j - 1]);
+    for (size_t j = i; j > 0 && layers[j]->sortingOrder < layers[j - 1]->sortingOrder; --j)
+      std::swap(layers[j], layers[j - 1]);
   const Rect noClip = ScreenFrame().local;
   // A root canvas stands for the screen; a nested layer sits where its parents put it.
   for (Canvas* c : layers) VisitTree(c->gameObject(), Frame(c->transform()), false, noClip, visit);

@@ -71,8 +71,8 @@ class RectTransformUtility {
   class VisitFn {
    public:
     template <class F>
-      requires(!std::is_same_v<std::remove_cvref_t<F>, VisitFn>)
-    VisitFn(F&& f) noexcept  // NOLINT: converts from any lambda on purpose
+    requires(!std::is_same_v<std::remove_cvref_t<F>, VisitFn>) VisitFn(F&& f)
+    noexcept  // NOLINT: converts from any lambda on purpose
         : _self(const_cast<void*>(static_cast<const void*>(&f))),
           _call([](void* self, const Visit& v) { (*static_cast<std::remove_reference_t<F>*>(self))(v); }) {}
     void operator()(const Visit& v) const { _call(_self, v); }

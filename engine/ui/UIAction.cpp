@@ -51,8 +51,7 @@ void ReadArgument(UIPersistentCall& call, std::vector<UIPersistentCall>* calls, 
                   ReadContext& ctx) {
   const UIAction* action = call.action;
   switch (action->parameter) {
-    case UIValueKind::None:
-      break;
+    case UIValueKind::None: break;
     case UIValueKind::Bool: {
       bool v = false;
       FieldCodec<bool>::Read(v, j, ctx);

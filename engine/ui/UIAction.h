@@ -72,19 +72,26 @@ using Bare = std::remove_cv_t<std::remove_reference_t<P>>;
 template <class P>
 constexpr UIValueKind KindOf() {
   using B = Bare<P>;
-  if constexpr (std::is_same_v<B, bool>) return UIValueKind::Bool;
-  else if constexpr (std::is_same_v<B, int>) return UIValueKind::Int;
-  else if constexpr (std::is_same_v<B, float>) return UIValueKind::Float;
-  else if constexpr (std::is_same_v<B, std::string>) return UIValueKind::String;
+  if constexpr (std::is_same_v<B, bool>)
+    return UIValueKind::Bool;
+  else if constexpr (std::is_same_v<B, int>)
+    return UIValueKind::Int;
+  else if constexpr (std::is_same_v<B, float>)
+    return UIValueKind::Float;
+  else if constexpr (std::is_same_v<B, std::string>)
+    return UIValueKind::String;
   else if constexpr (std::is_pointer_v<B> && std::is_base_of_v<Object, std::remove_pointer_t<B>>)
     return UIValueKind::Object;
-  else return UIValueKind::None;
+  else
+    return UIValueKind::None;
 }
 
 template <class T>
 Object* FindOn(GameObject* go) {
-  if constexpr (std::is_same_v<T, GameObject>) return go;
-  else return go->GetComponent<T>();
+  if constexpr (std::is_same_v<T, GameObject>)
+    return go;
+  else
+    return go->GetComponent<T>();
 }
 
 template <class P>

@@ -25,14 +25,18 @@ ListenerHandle NextListenerHandle();
 
 template <class... Args>
 constexpr UIValueKind EventKind() {
-  if constexpr (sizeof...(Args) == 0) return UIValueKind::None;
-  else return KindOf<std::tuple_element_t<0, std::tuple<Args...>>>();
+  if constexpr (sizeof...(Args) == 0)
+    return UIValueKind::None;
+  else
+    return KindOf<std::tuple_element_t<0, std::tuple<Args...>>>();
 }
 
 template <class... Args>
 UIValue EventValue(const Args&... args) {
-  if constexpr (sizeof...(Args) == 0) return UIValue{};
-  else return UIValue{args...};
+  if constexpr (sizeof...(Args) == 0)
+    return UIValue{};
+  else
+    return UIValue{args...};
 }
 }  // namespace ui_detail
 

@@ -19,8 +19,8 @@ class Selectable;
 // RectTransform's rectangle, and an enabled Image with raycastTarget set (off by default, so decoration never
 // swallows shots; panels that should block touches switch it on). The topmost one under the pointer wins:
 // canvases (and nested canvases that override sorting) in descending sortingOrder, within a canvas later
-// objects in hierarchy order over earlier ones (children over their parents). Non-interactable controls take no touch; a touch passes them to what lies
-// below.
+// objects in hierarchy order over earlier ones (children over their parents). Non-interactable controls take no touch;
+// a touch passes them to what lies below.
 //
 // A touch that goes down over the UI is the UI's until it is released: the game skips it (see
 // consumedThisFrame and isTouchOnUI). Its press goes to the nearest control from the hit upwards that takes

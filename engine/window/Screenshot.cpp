@@ -18,7 +18,8 @@ std::vector<uint8_t> Screenshot::FlipRows(const std::vector<uint8_t>& rgba, int 
   std::vector<uint8_t> out(rgba.size());
   if (width <= 0 || height <= 0 || rgba.size() < row * static_cast<size_t>(height)) return out;
   for (int y = 0; y < height; ++y)
-    std::memcpy(out.data() + static_cast<size_t>(height - 1 - y) * row, rgba.data() + static_cast<size_t>(y) * row, row);
+    std::memcpy(out.data() + static_cast<size_t>(height - 1 - y) * row, rgba.data() + static_cast<size_t>(y) * row,
+                row);
   return out;
 }
 

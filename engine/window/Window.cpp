@@ -65,7 +65,8 @@ class WindowEventSystem : public FrameSystem {
 };
 
 GlSurface SurfaceOf(SDL_Window* window) {
-  return {[window](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); }, [window] { SDL_GL_SwapWindow(window); }};
+  return {[window](int& w, int& h) { SDL_GL_GetDrawableSize(window, &w, &h); },
+          [window] { SDL_GL_SwapWindow(window); }};
 }
 
 SystemRegistrar reg(WindowEventSystem::kOrder, [] { return std::unique_ptr<FrameSystem>(new WindowEventSystem); });
@@ -112,10 +113,11 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  impl.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 settings.width, settings.height, flags);
+  impl.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                                 settings.height, flags);
   if (!impl.window) {
     error = fmt::format("cannot create a window ({})", SDL_GetError());
     return nullptr;
@@ -204,9 +206,7 @@ void Window::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        Application::Quit(0);
-        break;
+      case SDL_QUIT: Application::Quit(0); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::Post(InputEvent::FocusChange(true));
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::Post(InputEvent::FocusChange(false));
@@ -215,9 +215,7 @@ void Window::PumpEvents() {
           SDL_GL_GetDrawableSize(window, &dw, &dh);
         }
         break;
-      case SDL_MOUSEMOTION:
-        Input::Post(InputEvent::Move(toScreen(e.motion.x, e.motion.y)));
-        break;
+      case SDL_MOUSEMOTION: Input::Post(InputEvent::Move(toScreen(e.motion.x, e.motion.y))); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int button = MapButton(e.button.button);
@@ -233,11 +231,8 @@ void Window::PumpEvents() {
         if (key != KeyCode::None) Input::Post(InputEvent::Key(key, e.type == SDL_KEYDOWN));
         break;
       }
-      case SDL_TEXTINPUT:
-        Input::Post(InputEvent::Typed(e.text.text));
-        break;
-      default:
-        break;
+      case SDL_TEXTINPUT: Input::Post(InputEvent::Typed(e.text.text)); break;
+      default: break;
     }
   }
   SyncScreenSize();

@@ -6,17 +6,16 @@ namespace {
 
 engine::Registrar reg([] {
   using P = InterstitialPositionType;
-  engine::RegisterEnum<P>("InterstitialPositionType",
-                          {{"None", P::None},
-                           {"Ingame", P::Ingame},
-                           {"PauseAds", P::PauseAds},
-                           {"Open_Shop", P::Open_Shop},
-                           {"Close_Shop", P::Close_Shop},
-                           {"Close_Suggest", P::Close_Suggest},
-                           {"Close_Rate", P::Close_Rate},
-                           {"Level_Complete", P::Level_Complete},
-                           {"Open_Setting", P::Open_Setting},
-                           {"Close_Setting", P::Close_Setting}});
+  engine::RegisterEnum<P>("InterstitialPositionType", {{"None", P::None},
+                                                       {"Ingame", P::Ingame},
+                                                       {"PauseAds", P::PauseAds},
+                                                       {"Open_Shop", P::Open_Shop},
+                                                       {"Close_Shop", P::Close_Shop},
+                                                       {"Close_Suggest", P::Close_Suggest},
+                                                       {"Close_Rate", P::Close_Rate},
+                                                       {"Level_Complete", P::Level_Complete},
+                                                       {"Open_Setting", P::Open_Setting},
+                                                       {"Close_Setting", P::Close_Setting}});
 });
 
 }  // namespace

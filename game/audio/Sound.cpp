@@ -6,16 +6,16 @@ namespace {
 engine::Registrar reg([] {
   using Se = Sound::Se;
   engine::RegisterEnum<Se>("Sound.Se", {{"BalloonBurst_1", Se::BalloonBurst_1},
-                                         {"BalloonBurst_2", Se::BalloonBurst_2},
-                                         {"CarGoal", Se::CarGoal},
-                                         {"UISelect", Se::UISelect},
-                                         {"HandGunFire", Se::HandGunFire},
-                                         {"MachineGunFire", Se::MachineGunFire},
-                                         {"ShotGunFire", Se::ShotGunFire},
-                                         {"LauncherFire", Se::LauncherFire},
-                                         {"Explosion", Se::Explosion},
-                                         {"LevelComplete", Se::LevelComplete},
-                                         {"BoxBreak", Se::BoxBreak}});
+                                        {"BalloonBurst_2", Se::BalloonBurst_2},
+                                        {"CarGoal", Se::CarGoal},
+                                        {"UISelect", Se::UISelect},
+                                        {"HandGunFire", Se::HandGunFire},
+                                        {"MachineGunFire", Se::MachineGunFire},
+                                        {"ShotGunFire", Se::ShotGunFire},
+                                        {"LauncherFire", Se::LauncherFire},
+                                        {"Explosion", Se::Explosion},
+                                        {"LevelComplete", Se::LevelComplete},
+                                        {"BoxBreak", Se::BoxBreak}});
 });
 }  // namespace
 

@@ -26,9 +26,7 @@ constexpr int kBadContentExit = 2;
 
 }  // namespace
 
-void LoadingGame::Awake() {
-  engine::Application::SetTargetFrameRate(60);
-}
+void LoadingGame::Awake() { engine::Application::SetTargetFrameRate(60); }
 
 void LoadingGame::OnEnable() {
   if (_firstEnableDone) return;
@@ -86,6 +84,4 @@ void LoadingGame::DelayLoadCanvas() {
   });
 }
 
-void LoadingGame::ShowProgress(float amount) {
-  slideBar->SetFill(amount);
-}
+void LoadingGame::ShowProgress(float amount) { slideBar->SetFill(amount); }

@@ -20,10 +20,6 @@ void ProgressBar::Awake() {
   if (engine::Text* label = text.Get()) label->text = "0%";
 }
 
-void ProgressBar::SetFill(float amount) {
-  image->SetFillAmount(amount);
-}
+void ProgressBar::SetFill(float amount) { image->SetFillAmount(amount); }
 
-float ProgressBar::fill() const {
-  return image->fillAmount();
-}
+float ProgressBar::fill() const { return image->fillAmount(); }

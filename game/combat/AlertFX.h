@@ -11,8 +11,8 @@ class AlertFX : public engine::Behaviour {
  public:
   float minRand = 90.0f;
   float maxRand = 120.0f;
-  float randomTimeAlert = 0.0f;                 // seconds left before the pulse starts
-  engine::Ref<engine::Image> IconButton;        // the icon that pulses
+  float randomTimeAlert = 0.0f;           // seconds left before the pulse starts
+  engine::Ref<engine::Image> IconButton;  // the icon that pulses
   engine::Vector3 targetScale{1.2f, 1.2f, 1.2f};
 
   void Start() override;

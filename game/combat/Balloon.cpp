@@ -11,8 +11,8 @@
 #include "game/combat/CameraShake.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/FixedPosition.h"
-#include "game/core/EventManager.h"
 #include "game/combat/HitReport.h"
+#include "game/core/EventManager.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ void Balloon::ExplodeAnim(bool /*isAddForce*/, float /*waitTime*/) {
       // The colour is only read: the shared slot holds the renderer's own copy once one exists and
       // the authored asset before, which is what a fresh copy would carry. No copy made per pop.
       if (const auto& material = first->sharedMaterial()) color = material->GetColor(engine::Material::BaseColorId());
-    if (BalloonEffectManager::instance) BalloonEffectManager::instance->Play(transform()->position(), color, false, 0.0f);
+    if (BalloonEffectManager::instance)
+      BalloonEffectManager::instance->Play(transform()->position(), color, false, 0.0f);
     CameraShake::Pop();
     HitReport::Landed();
     for (auto& r : _meshRenderers)

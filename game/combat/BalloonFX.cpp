@@ -13,9 +13,7 @@ engine::Registrar reg([] {
 });
 }  // namespace
 
-void BalloonFX::SetColor(engine::Color color) {
-  Hit->startColor = color;
-}
+void BalloonFX::SetColor(engine::Color color) { Hit->startColor = color; }
 
 void BalloonFX::Update() {
   _lifeTime -= engine::Time::deltaTime();

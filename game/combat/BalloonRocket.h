@@ -21,10 +21,10 @@
 // systems and a trail beside the model, which the boss's skin leaves alone; launching clears the trail.
 class BalloonRocket : public engine::Behaviour {
  public:
-  static constexpr float kTurnRate = 3.0f;          // radians per second
-  static constexpr float kSpinSeconds = 7.0f;       // one turn of the model
-  static constexpr float kRetargetMin = 1.5f;       // the first leg lasts this many units of travel...
-  static constexpr float kRetargetMax = 2.0f;       // ...to this many, at the first leg's speed
+  static constexpr float kTurnRate = 3.0f;     // radians per second
+  static constexpr float kSpinSeconds = 7.0f;  // one turn of the model
+  static constexpr float kRetargetMin = 1.5f;  // the first leg lasts this many units of travel...
+  static constexpr float kRetargetMax = 2.0f;  // ...to this many, at the first leg's speed
 
   // --- Authored -------------------------------------------------------------------------------
   engine::Ref<engine::GameObject> rocketObject;  // the model, spun around its local z axis

@@ -164,8 +164,7 @@ engine::Coroutine BossBallOnHit(Bullet& bulletIn, engine::Collision contact) {
     engine::Transform* t = ref.Get();
     if (!t) continue;
     HideDecoration(*t);
-    if (engine::Collider* c = EnabledCollider(*t); c && StartsWith(t->gameObject()->name(), kStandAlone))
-      {
+    if (engine::Collider* c = EnabledCollider(*t); c && StartsWith(t->gameObject()->name(), kStandAlone)) {
       Bullet* b = bullet.Get();
       if (!b) co_return;
       co_await b->StartCoroutine(PopPart(engine::Ref<engine::Collider>(c), Boss::kStandAlonePause));
@@ -246,7 +245,8 @@ void Boss::Awake() {
     _subscribed = true;
   }
   _cam = engine::GameObject::FindObjectOfType<CameraManager>();
-  if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
+  if (engine::GameObject* go = engine::GameObject::Find("RocketManager"))
+    _rocketManager = go->GetComponent<RocketManager>();
   _manager = LevelState::Current();
 }
 
@@ -288,7 +288,8 @@ void Boss::OnDisable() {
 void Boss::OnDestroy() {
   if (!_subscribed) return;
   _subscribed = false;
-  if (EventManager* events = EventManager::Instance().Get()) events->BossOnHit.Remove(this, &Boss::CheckHealthOnHitCallback);
+  if (EventManager* events = EventManager::Instance().Get())
+    events->BossOnHit.Remove(this, &Boss::CheckHealthOnHitCallback);
 }
 
 void Boss::Start() {
@@ -305,8 +306,8 @@ engine::Vector3 Boss::RandomLaunchPoint() const {
     engine::Log::ErrorF("Boss \"{}\": rocketSourceList is empty; rockets start at the boss", gameObject()->name());
     return transform()->position();
   }
-  const engine::Transform* source = rocketSourceList[static_cast<size_t>(
-      engine::Random::Range(0, static_cast<int>(rocketSourceList.size())))].Get();
+  const engine::Transform* source =
+      rocketSourceList[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(rocketSourceList.size())))].Get();
   return source ? source->position() : transform()->position();
 }
 
@@ -382,8 +383,10 @@ engine::Coroutine Boss::DestroyBossAnim() {
   }
   co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
   _bossRoot->SetActive(false);
-  if (LevelState* level = _manager.Get()) level->LoadNextLevel();
-  else engine::Log::Error("Boss: no game controller in the scene; the next level cannot load");
+  if (LevelState* level = _manager.Get())
+    level->LoadNextLevel();
+  else
+    engine::Log::Error("Boss: no game controller in the scene; the next level cannot load");
 }
 
 // The small balloons left, in hierarchy order, one every 0.01 s. Taken as references: a pop's news may

@@ -31,20 +31,20 @@ class RocketManager;
 class Boss : public engine::Behaviour {
  public:
   static constexpr int kHealthFloor = 20;
-  static constexpr float kDeathDelay = 1.0f;       // from the fatal hit to hiding the figure
-  static constexpr float kCascadeDelay = 2.0f;     // pelvis shot: until every balloon left pops
+  static constexpr float kDeathDelay = 1.0f;    // from the fatal hit to hiding the figure
+  static constexpr float kCascadeDelay = 2.0f;  // pelvis shot: until every balloon left pops
   static constexpr float kStandAlonePause = 0.008f;
   static constexpr float kRingPause = 0.001f;
   static constexpr int kMiniBalloonDamage = 3;
   static constexpr float kRocketPace = 3.0f;
   static constexpr float kCascadePause = 0.01f;  // new boss: between two pops of the closing cascade
-  static constexpr int kCascadeMax = 301;         // new boss: small balloons the closing cascade pops
+  static constexpr int kCascadeMax = 301;        // new boss: small balloons the closing cascade pops
 
   // --- Authored -------------------------------------------------------------------------------
   engine::Ref<engine::GameObject> _bossRoot;  // hidden when the boss dies
-  bool NewBoss = false;                        // built from small balloons
-  int health_level = 0;  // classic boss: added to by the parts counted at creation
-  engine::Ref<engine::Rigidbody> _spine;       // the camera follows it
+  bool NewBoss = false;                       // built from small balloons
+  int health_level = 0;                       // classic boss: added to by the parts counted at creation
+  engine::Ref<engine::Rigidbody> _spine;      // the camera follows it
   engine::Ref<HealthBar> _HealthBar;
   std::vector<engine::Ref<engine::Transform>> rocketSourceList;  // launch points
   std::shared_ptr<engine::Material> _rocketMat;

@@ -33,7 +33,7 @@ class Bullet : public engine::Behaviour {
   static void SetBossHitRoutine(BossHitRoutine routine);
   static BossHitRoutine GetBossHitRoutine();
 
-  static constexpr float kMeshDelay = 0.2f;    // a fresh shot shows only its trail this long
+  static constexpr float kMeshDelay = 0.2f;     // a fresh shot shows only its trail this long
   static constexpr float kBalloonDelay = 0.1f;  // from touching a balloon to its pop
 
   // --- Authored -------------------------------------------------------------------------------
@@ -41,7 +41,7 @@ class Bullet : public engine::Behaviour {
   engine::Ref<engine::TrailRenderer> _trailRenderer;
   engine::Ref<engine::MeshRenderer> _bulletMesh;  // the ordinary look, on a child object
   engine::Ref<engine::Collider> _collider;
-  engine::Gradient colorTrail;                   // applied to the trail at every shot
+  engine::Gradient colorTrail;                    // applied to the trail at every shot
   std::shared_ptr<engine::Material> colorBullet;  // the template's bullet material
   float bulletSpeed = 40.0f;                      // kick strength
   engine::Ref<engine::GameObject> rocketLook;     // optional alternative look, shown for rocket shots

@@ -36,8 +36,8 @@ bool BulletManager::LoadTemplate() {
   return _bulletTemplate != nullptr;
 }
 
-void BulletManager::Shoot(engine::Vector3 lookAtPos, engine::Transform* muzzleTransform, bool explosion,
-                          bool isRocket, GunName) {
+void BulletManager::Shoot(engine::Vector3 lookAtPos, engine::Transform* muzzleTransform, bool explosion, bool isRocket,
+                          GunName) {
   if (!muzzleTransform) {
     engine::Log::Error("BulletManager.Shoot: no muzzle");
     return;

@@ -22,7 +22,7 @@ class BulletManager : public engine::Behaviour {
  public:
   static constexpr const char* kBulletPath = "Bullet";
   static constexpr float kBulletLifeTime = 2.5f;  // every bullet lives this long unless it hits
-  static constexpr int kSpareBullets = 32;         // more than a level's fire keeps in flight
+  static constexpr int kSpareBullets = 32;        // more than a level's fire keeps in flight
 
   void Start() override;
 

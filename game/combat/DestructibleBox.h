@@ -22,10 +22,10 @@ class DestructibleBox : public engine::Behaviour {
   static constexpr const char* BULLET_PREFIX = "Bullet";
 
   // --- Authored -------------------------------------------------------------------------------
-  engine::Ref<engine::Collider> _collider;             // the intact box's collider
-  engine::Ref<engine::Rigidbody> _rigidbody;           // kept for the template; the break does not use it
-  engine::Ref<engine::Transform> _boxParentTransform;  // the intact box's object
-  engine::Ref<engine::GameObject> crashVersion;        // the broken box, inactive until the break
+  engine::Ref<engine::Collider> _collider;                       // the intact box's collider
+  engine::Ref<engine::Rigidbody> _rigidbody;                     // kept for the template; the break does not use it
+  engine::Ref<engine::Transform> _boxParentTransform;            // the intact box's object
+  engine::Ref<engine::GameObject> crashVersion;                  // the broken box, inactive until the break
   std::vector<std::shared_ptr<engine::Material>> list_material;  // kept for the template
   std::shared_ptr<engine::Material> pick_mat;                    // kept for the template
 

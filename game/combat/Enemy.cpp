@@ -236,7 +236,8 @@ void Enemy::RegisterBalloons() {
   _balloonPart = BalloonPart(_balloonBodys);
   // A balloon the map refused (a second one on a part) is not the enemy's: its pop would be read as
   // the pop of the part's own balloon, which would then stay tracked and keep the enemy alive.
-  std::erase_if(_balloonBodys, [this](const engine::Ref<Balloon>& b) { return _balloonPart.Get(b->BodyPart) != b.Get(); });
+  std::erase_if(_balloonBodys,
+                [this](const engine::Ref<Balloon>& b) { return _balloonPart.Get(b->BodyPart) != b.Get(); });
 }
 
 bool Enemy::Tracks(const Balloon* balloon) const {
@@ -292,9 +293,7 @@ void Enemy::DestroyOtherPart(BalloonBodyPart part) {
   }
 }
 
-void Enemy::PushSpineUp() {
-  _bodySpine->AddForce(engine::Vector3::Up() * kUpwardForce);
-}
+void Enemy::PushSpineUp() { _bodySpine->AddForce(engine::Vector3::Up() * kUpwardForce); }
 
 void Enemy::Run(engine::Coroutine routine) {
   // Routines belong to a live, active enemy; a late event for one that is going away starts none.

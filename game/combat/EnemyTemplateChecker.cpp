@@ -16,7 +16,9 @@
 
 namespace {
 
-engine::Registrar reg([] { engine::RegisterContentChecker("enemy templates", [] { EnemyTemplateChecker::CheckAll(); }); });
+engine::Registrar reg([] {
+  engine::RegisterContentChecker("enemy templates", [] { EnemyTemplateChecker::CheckAll(); });
+});
 
 constexpr size_t kHeadTypes = 6;
 
@@ -74,7 +76,8 @@ void EnemyTemplateChecker::Check(const engine::Template& figure) {
       fail(fmt::format("{} heads, head meshes and colours on the head controller", n));
     return;
   }
-  if (enemy->list_faces.size() < kHeadTypes) fail(fmt::format("list_faces with one head per HeadType ({})", kHeadTypes));
+  if (enemy->list_faces.size() < kHeadTypes)
+    fail(fmt::format("list_faces with one head per HeadType ({})", kHeadTypes));
   for (const auto& face : enemy->list_faces)
     if (!face) fail("every entry of list_faces set");
   const EnemyData* data = enemy->_data.get();

@@ -17,8 +17,8 @@ class FaceReactions : public engine::Behaviour {
   static inline engine::Ref<FaceReactions> instance;
   static constexpr int kFaces = 16;
 
-  float seconds = 0.34f;   // one wince
-  float squash = 0.28f;    // wider by this share at the peak, and shorter by most of it
+  float seconds = 0.34f;  // one wince
+  float squash = 0.28f;   // wider by this share at the peak, and shorter by most of it
   float rollDegrees = 9.0f;
 
   // The enemy's hook when it loses a balloon.

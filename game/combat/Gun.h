@@ -13,11 +13,11 @@
 struct Gun {
   GunName gunName = GunName::PISTON1;
   GunType gunType = GunType::PISTON;
-  std::string displayName;  // what the weapon shop calls it on its card, at most kMaxDisplayName bytes
-  std::shared_ptr<engine::Mesh> mesh;                   // the model shown in the player's hands
-  std::shared_ptr<engine::Material> gunColorMaterial;   // its material
-  std::string icon;                                     // sprite path: colour icon for the menus
-  std::string blackIcon;                                // sprite path: dark icon for locked guns
+  std::string displayName;             // what the weapon shop calls it on its card, at most kMaxDisplayName bytes
+  std::shared_ptr<engine::Mesh> mesh;  // the model shown in the player's hands
+  std::shared_ptr<engine::Material> gunColorMaterial;  // its material
+  std::string icon;                                    // sprite path: colour icon for the menus
+  std::string blackIcon;                               // sprite path: dark icon for locked guns
   // Kept with the gun for the menus and previews; bullets keep their template's look and trail.
   std::shared_ptr<engine::Material> colorBullet;
   engine::Gradient colorTrail;

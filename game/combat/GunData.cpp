@@ -50,20 +50,18 @@ void GunData::Check() const {
            "each gun once (" + ToString(gun.gunName) + " is already entry " +
                std::to_string(seenAt[static_cast<size_t>(n)]) + ")");
     seenAt[static_cast<size_t>(n)] = static_cast<int>(i);
-    if (gun.gunType != FamilyOf(gun.gunName))
-      fail(i, "gunType", "a family that fits " + ToString(gun.gunName));
+    if (gun.gunType != FamilyOf(gun.gunName)) fail(i, "gunType", "a family that fits " + ToString(gun.gunName));
     if (gun.displayName.empty() || gun.displayName.size() > Gun::kMaxDisplayName)
       fail(i, "displayName",
-           "the name the shop shows for " + ToString(gun.gunName) + ", 1 to " +
-               std::to_string(Gun::kMaxDisplayName) + " characters (bytes of UTF-8)");
+           "the name the shop shows for " + ToString(gun.gunName) + ", 1 to " + std::to_string(Gun::kMaxDisplayName) +
+               " characters (bytes of UTF-8)");
     if (!gun.mesh) fail(i, "mesh", "the gun's model (a Mesh resource)");
     if (!gun.gunColorMaterial) fail(i, "gunColorMaterial", "the gun's material");
   }
   for (int n = 0; n < kGunNameCount; ++n)
     if (seenAt[static_cast<size_t>(n)] < 0)
-      throw engine::ContentError(file, "/guns",
-                                 "expected every gun in the catalogue (" + ToString(static_cast<GunName>(n)) +
-                                     " is missing)");
+      throw engine::ContentError(
+          file, "/guns", "expected every gun in the catalogue (" + ToString(static_cast<GunName>(n)) + " is missing)");
 }
 
 int GunData::IndexOf(GunName name) const {

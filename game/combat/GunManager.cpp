@@ -27,6 +27,4 @@ void GunManager::ChangeGun(int index) {
   if (auto* renderer = model->GetComponent<engine::MeshRenderer>()) renderer->SetSharedMaterial(gun.gunColorMaterial);
 }
 
-int GunManager::GetGunIdByGunName(GunName gunNameToGet) const {
-  return _gunData->IndexOf(gunNameToGet);
-}
+int GunManager::GetGunIdByGunName(GunName gunNameToGet) const { return _gunData->IndexOf(gunNameToGet); }

@@ -50,9 +50,7 @@ void HealthBar::HealthReset() {
   SetMaxHealth(kResetHealth);
 }
 
-void HealthBar::DrawFill() {
-  fill->SetFillAmount(normalizedValue());
-}
+void HealthBar::DrawFill() { fill->SetFillAmount(normalizedValue()); }
 
 void HealthBar::SetFillSprite(size_t index) {
   engine::Image* image = fill.Get();

@@ -12,8 +12,8 @@
 // boss carries one; the HUD carries the boss-level one.
 class HealthBar : public engine::Behaviour {
  public:
-  engine::Gradient gradient;               // fill colour over the normalised value 0..1
-  engine::Ref<engine::Image> fill;         // the slider's fill
+  engine::Gradient gradient;                  // fill colour over the normalised value 0..1
+  engine::Ref<engine::Image> fill;            // the slider's fill
   std::vector<std::string> fillColorSprites;  // full, damaged, critical
 
   // Maximum = value = health: a full bar.

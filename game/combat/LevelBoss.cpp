@@ -55,7 +55,8 @@ void LevelBoss::Awake() {
     _subscribed = true;
   }
   _cam = engine::GameObject::FindObjectOfType<CameraManager>();
-  if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
+  if (engine::GameObject* go = engine::GameObject::Find("RocketManager"))
+    _rocketManager = go->GetComponent<RocketManager>();
   _manager = LevelState::Current();
 }
 
@@ -64,7 +65,9 @@ void LevelBoss::OnEnable() {
   // A pause that began before this controller listened still holds.
   if (LevelState* level = LevelState::Current()) pause = level->isPaused();
 }
-void LevelBoss::OnDisable() { EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &LevelBoss::PauseBoss); }
+void LevelBoss::OnDisable() {
+  EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &LevelBoss::PauseBoss);
+}
 
 void LevelBoss::OnDestroy() {
   if (!_subscribed) return;
@@ -91,8 +94,8 @@ engine::Vector3 LevelBoss::RandomLaunchPoint() const {
     engine::Log::ErrorF("LevelBoss \"{}\": rocketSourceList is empty; rockets start at the boss", gameObject()->name());
     return transform()->position();
   }
-  const engine::Transform* source = rocketSourceList[static_cast<size_t>(
-      engine::Random::Range(0, static_cast<int>(rocketSourceList.size())))].Get();
+  const engine::Transform* source =
+      rocketSourceList[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(rocketSourceList.size())))].Get();
   return source ? source->position() : transform()->position();
 }
 
@@ -135,6 +138,8 @@ void LevelBoss::CheckHealthOnHitCallback() {
 engine::Coroutine LevelBoss::DestroyBossAnim() {
   co_await ExtensionClass::GetWaitForSeconds(kDeathDelay);
   if (engine::GameObject* root = enemy_root.Get()) root->SetActive(false);
-  if (LevelState* level = _manager.Get()) level->LoadNextLevel();
-  else engine::Log::Error("LevelBoss: no game controller in the scene; the next level cannot load");
+  if (LevelState* level = _manager.Get())
+    level->LoadNextLevel();
+  else
+    engine::Log::Error("LevelBoss: no game controller in the scene; the next level cannot load");
 }

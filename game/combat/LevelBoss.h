@@ -35,7 +35,7 @@ class LevelBoss : public engine::Behaviour {
   engine::Ref<engine::GameObject> enemy_root;  // hidden when the boss dies
   engine::Ref<engine::Rigidbody> _spine;       // the camera follows it
   engine::Ref<HealthBar> _HealthBar;
-  engine::Ref<engine::Animator> _animator;     // plays "Attack"
+  engine::Ref<engine::Animator> _animator;                    // plays "Attack"
   std::vector<engine::Ref<engine::Collider>> StageColliders;  // reported while switched off
   std::vector<engine::Ref<engine::Transform>> rocketSourceList;
   std::shared_ptr<engine::Material> _rocketMat;

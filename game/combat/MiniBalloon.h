@@ -31,7 +31,7 @@ class MiniBalloon : public engine::Behaviour {
   engine::Ref<engine::Collider> _sphereColl;
 
   // --- State ----------------------------------------------------------------------------------
-  bool isExploded = false;  // never cleared
+  bool isExploded = false;             // never cleared
   engine::Color effColor{0, 0, 0, 0};  // the pop's colour, from the mesh at start
 
   void Awake() override;

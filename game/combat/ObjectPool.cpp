@@ -10,9 +10,7 @@
 namespace {
 engine::Registrar reg([] { engine::RegisterComponent<ObjectPool>("ObjectPool").Field("prefab", &ObjectPool::prefab); });
 
-bool IsGone(const PooledObject* p) {
-  return !p || p->isDestroyRequested() || p->gameObject()->isDestroyRequested();
-}
+bool IsGone(const PooledObject* p) { return !p || p->isDestroyRequested() || p->gameObject()->isDestroyRequested(); }
 }  // namespace
 
 void ObjectPool::Awake() { cachedTransform = transform(); }

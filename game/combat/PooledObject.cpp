@@ -56,7 +56,8 @@ void PooledObject::FailType(PooledObject* c, const std::type_info& wanted) {
   c->ReturnToPool();
   throw engine::ContentError(file, "/root/components",
                              "expected a " + (want.empty() ? std::string("component of the requested type") : want) +
-                                 " on the template's root (found " + (have.empty() ? "another pooled type" : have) + ")");
+                                 " on the template's root (found " + (have.empty() ? "another pooled type" : have) +
+                                 ")");
 }
 
 void PooledObject::ReturnToPool() {

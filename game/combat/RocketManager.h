@@ -53,6 +53,6 @@ class RocketManager : public engine::Behaviour {
   BalloonRocket* TakeSpare(const engine::Template& original);
 
   std::vector<engine::Ref<BalloonRocket>> _rocketListIngame;
-  std::vector<Spare> _spares;                   // first made first
+  std::vector<Spare> _spares;                  // first made first
   std::vector<engine::MeshRenderer*> _meshes;  // Skin's scratch
 };

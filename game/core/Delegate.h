@@ -73,7 +73,7 @@ class Delegate {
   void* _target = nullptr;
   void (*_function)(Args...) = nullptr;
   // Zero-filled, so that byte comparison of the stored member pointer is meaningful.
-  alignas(void*) unsigned char _method[sizeof(void (Probe::*)())] = {};
+  alignas(void*) unsigned char _method[sizeof(void(Probe::*)())] = {};
   Thunk _thunk = nullptr;
   engine::Ref<engine::Object> _life;
   bool _tracksLife = false;

@@ -53,8 +53,7 @@ class ExtensionClass {
       keys.emplace_back(engine::Random::Guid(), items.size());
       items.push_back(item);
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<T> out;
     out.reserve(items.size());
     for (const auto& key : keys) out.push_back(std::move(items[key.second]));

@@ -4,9 +4,8 @@
 
 namespace {
 engine::Registrar reg([] {
-  engine::RegisterEnum<GunType>("GunType", {{"AK", GunType::AK},
-                                            {"SHOTGUN", GunType::SHOTGUN},
-                                            {"PISTON", GunType::PISTON},
-                                            {"GRENADE", GunType::GRENADE}});
+  engine::RegisterEnum<GunType>(
+      "GunType",
+      {{"AK", GunType::AK}, {"SHOTGUN", GunType::SHOTGUN}, {"PISTON", GunType::PISTON}, {"GRENADE", GunType::GRENADE}});
 });
 }  // namespace

@@ -23,7 +23,9 @@ class MulticastDelegate {
     Writable().push_back(handler);
   }
   template <class T, class C>
-  void Add(T* target, void (C::*method)(Args...)) { Add(Handler(target, method)); }
+  void Add(T* target, void (C::*method)(Args...)) {
+    Add(Handler(target, method));
+  }
 
   // Removes the last occurrence; a handler that is not in the list is ignored. The list reads as
   // empty once its last handler is gone.
@@ -37,7 +39,9 @@ class MulticastDelegate {
     }
   }
   template <class T, class C>
-  void Remove(T* target, void (C::*method)(Args...)) { Remove(Handler(target, method)); }
+  void Remove(T* target, void (C::*method)(Args...)) {
+    Remove(Handler(target, method));
+  }
 
   bool IsEmpty() const { return !_list || _list->empty(); }
   size_t Count() const { return _list ? _list->size() : 0; }

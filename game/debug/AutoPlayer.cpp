@@ -19,11 +19,11 @@
 #include "game/combat/Balloon.h"
 #include "game/combat/BalloonRocket.h"
 #include "game/combat/Boss.h"
-#include "game/combat/MiniBalloon.h"
-#include "game/combat/RocketManager.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/MiniBalloon.h"
+#include "game/combat/RocketManager.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/Manager.h"
@@ -282,7 +282,8 @@ void AutoPlayer::Scan() {
   Keep(_foundEnemies, _enemies);
   Keep(_foundMinis, _minis);
   if (!_rocketManager)
-    if (engine::GameObject* go = engine::GameObject::Find("RocketManager")) _rocketManager = go->GetComponent<RocketManager>();
+    if (engine::GameObject* go = engine::GameObject::Find("RocketManager"))
+      _rocketManager = go->GetComponent<RocketManager>();
   if (!_offerPanel) _offerPanel = engine::GameObject::FindObjectOfType<RewardSceneManager>();
 }
 
@@ -367,7 +368,8 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   std::vector<Candidate>& candidates = _candidates;
   candidates.clear();
   auto add = [&](engine::GameObject& object, Role role, float figure, int part, bool canWait) {
-    candidates.push_back({{canWait && inFlight(object), static_cast<int>(role), figure, part}, &object, candidates.size()});
+    candidates.push_back(
+        {{canWait && inFlight(object), static_cast<int>(role), figure, part}, &object, candidates.size()});
   };
   for (const auto& enemy : _enemies) {
     Enemy* e = enemy.Get();
@@ -384,20 +386,25 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
         case Role::Walker:
           // Head first, then the body balloon brings it down where it stands. Without its head
           // balloon in reach, the body balloon alone stops it (it floats off on the head balloon).
-          if (b == head && body) add(*b->gameObject(), role, toBox, 0, true);
-          else if (b == body && !head) add(*b->gameObject(), role, toBox, 0, false);
-          else if (b == body && toBox <= kCloseWalker) add(*b->gameObject(), role, toBox, 2, false);
-          else if (b != head && b != body) add(*b->gameObject(), role, toBox, 4, true);
+          if (b == head && body)
+            add(*b->gameObject(), role, toBox, 0, true);
+          else if (b == body && !head)
+            add(*b->gameObject(), role, toBox, 0, false);
+          else if (b == body && toBox <= kCloseWalker)
+            add(*b->gameObject(), role, toBox, 2, false);
+          else if (b != head && b != body)
+            add(*b->gameObject(), role, toBox, 4, true);
           break;
-        case Role::Floating:
-          add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
-          break;
+        case Role::Floating: add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true); break;
         case Role::Waiting:
           // The head now, the body once the head is gone: never the body first, which would send
           // it floating off (perhaps out of reach) before its turn.
-          if (b == head) add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
-          else if (b == body && !head) add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
-          else if (b != body) add(*b->gameObject(), role, (spine - eye).Magnitude(), 2, true);
+          if (b == head)
+            add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
+          else if (b == body && !head)
+            add(*b->gameObject(), role, (spine - eye).Magnitude(), 0, true);
+          else if (b != body)
+            add(*b->gameObject(), role, (spine - eye).Magnitude(), 2, true);
           break;
       }
     }
@@ -416,12 +423,14 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   // A boss of small balloons: hearts first, then what is left. A rocket closing in on the box beats all.
   for (const auto& ref : _minis)
     if (MiniBalloon* b = ref.Get(); Live(b))
-      add(*b->gameObject(), Role::Floating, (b->transform()->position() - eye).Magnitude(), b->heartBalloon ? 0 : 3, true);
+      add(*b->gameObject(), Role::Floating, (b->transform()->position() - eye).Magnitude(), b->heartBalloon ? 0 : 3,
+          true);
   // Rockets curve in from the side: near the gun no touch on the screen reaches them, so each is shot
   // as soon as it flies, nearest the box first.
   if (const RocketManager* rockets = _rocketManager.Get())
     for (const auto& ref : rockets->rocketListIngame())
-      if (BalloonRocket* r = ref.Get(); Flying(r)) add(*r->gameObject(), Role::Walker, (r->transform()->position() - box).Magnitude() - kRocketFirst, 0, true);
+      if (BalloonRocket* r = ref.Get(); Flying(r))
+        add(*r->gameObject(), Role::Walker, (r->transform()->position() - box).Magnitude() - kRocketFirst, 0, true);
 
   // Ties broken by the order of adding: what a stable sort gives, without its buffer.
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {

@@ -1,12 +1,12 @@
 #pragma once
-#include <cstdint>
-#include <any>
-#include <functional>
 #include <algorithm>
+#include <any>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"

@@ -30,9 +30,10 @@ std::optional<ScriptedClick> ClickScript::Parse(std::string_view text, std::stri
     frame = WholeNumber(text.substr(at + 1));
   }
   if (!x || !y || !frame) {
-    error = fmt::format("--click: expected X,Y@FRAME (whole pixels from the top-left corner, then a frame from 0), "
-                        "got \"{}\"",
-                        text);
+    error = fmt::format(
+        "--click: expected X,Y@FRAME (whole pixels from the top-left corner, then a frame from 0), "
+        "got \"{}\"",
+        text);
     return std::nullopt;
   }
   return ScriptedClick{*x, *y, *frame};

@@ -24,6 +24,6 @@ class CameraFollower : public engine::Behaviour {
   engine::Ref<engine::Transform> _target;
 
   bool _bound = false;
-  engine::Vector3 _offset;         // own position in the target's space
-  engine::Quaternion _turn;        // own rotation relative to the target's
+  engine::Vector3 _offset;   // own position in the target's space
+  engine::Quaternion _turn;  // own rotation relative to the target's
 };

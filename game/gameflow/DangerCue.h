@@ -22,12 +22,12 @@ class RocketManager;
 // pixels (bottom-left anchor).
 class DangerCue : public engine::Behaviour {
  public:
-  engine::Ref<engine::Image> vignette;     // the red edge, over the whole screen
+  engine::Ref<engine::Image> vignette;      // the red edge, over the whole screen
   engine::Ref<engine::RectTransform> mark;  // the warning sign beside the threat
-  float startShare = 0.85f;  // no danger until the threat is this share of its first distance away...
-  float fullShare = 0.5f;    // ...full danger at this share (a figure's limbs reach the box about then)
-  float maxAlpha = 0.65f;    // the edge's opacity at full danger
-  float markAside = 95.0f;   // the mark's distance to the right of the threat, in pixels
+  float startShare = 0.85f;                 // no danger until the threat is this share of its first distance away...
+  float fullShare = 0.5f;                   // ...full danger at this share (a figure's limbs reach the box about then)
+  float maxAlpha = 0.65f;                   // the edge's opacity at full danger
+  float markAside = 95.0f;                  // the mark's distance to the right of the threat, in pixels
   float markAbove = 40.0f;
 
   // 0 (none) to 1 (about to arrive), as shown this frame.

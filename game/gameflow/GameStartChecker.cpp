@@ -26,7 +26,8 @@ std::string SceneFile(const std::string& name) { return "scenes/" + name + ".jso
 Json ReadScene(const std::string& name, const std::string& neededBy) {
   const std::string file = SceneFile(name);
   std::error_code ec;
-  if (!ContentFiles::IsValidPath(name) || !std::filesystem::is_regular_file(engine::Resources::ScenesDir() / (name + ".json"), ec))
+  if (!ContentFiles::IsValidPath(name) ||
+      !std::filesystem::is_regular_file(engine::Resources::ScenesDir() / (name + ".json"), ec))
     throw engine::ContentError(file, "", fmt::format("expected the scene \"{}\" ({})", name, neededBy));
   return ContentFiles::ReadJson(engine::Resources::ScenesDir() / (name + ".json"), file);
 }
@@ -57,12 +58,14 @@ void GameStartChecker::CheckAll() {
   const Json loading = ReadScene(boot, "the boot scene, which the game loads first");
   const auto loader = FindInScene(loading, SceneFile(boot), "LoadingGame");
   if (!loader.component)
-    throw engine::ContentError(SceneFile(boot), "", "expected an object with a LoadingGame, which loads the main scene");
+    throw engine::ContentError(SceneFile(boot), "",
+                               "expected an object with a LoadingGame, which loads the main scene");
   // Without the field the loader's own default stands.
   std::string main = "Drumlin";
   if (const auto field = loader.component->find("sceneMain"); field != loader.component->end() && field->is_string())
     main = field->get<std::string>();
-  const Json game = ReadScene(main, fmt::format("the main scene, which {} at {}/sceneMain loads", loader.file, loader.pointer));
+  const Json game =
+      ReadScene(main, fmt::format("the main scene, which {} at {}/sceneMain loads", loader.file, loader.pointer));
   if (!FindInScene(game, SceneFile(main), "Manager").component)
     throw engine::ContentError(SceneFile(main), "", "expected an object with a Manager, the game controller");
   RequireTemplate(BulletManager::kBulletPath, "Bullet", "every shot fires one");

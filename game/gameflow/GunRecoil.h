@@ -15,10 +15,10 @@ class GunRecoil : public engine::Behaviour {
  public:
   static inline engine::Ref<GunRecoil> instance;
 
-  float kickBack = 0.07f;     // how far the gun jumps back, in the rig's own units
-  float kickDegrees = 7.0f;   // how far the muzzle end kicks up
-  float kickSeconds = 0.05f;  // to the top of the kick...
-  float settleSeconds = 0.16f;  // ...and back to rest
+  float kickBack = 0.07f;                     // how far the gun jumps back, in the rig's own units
+  float kickDegrees = 7.0f;                   // how far the muzzle end kicks up
+  float kickSeconds = 0.05f;                  // to the top of the kick...
+  float settleSeconds = 0.16f;                // ...and back to rest
   engine::Vector3 pivot{0.0f, -0.2f, 0.45f};  // the turn's centre (the hands), in the pivot's space
 
   // The game controller's hook on every shot it fires (pellets of a spread are one shot).

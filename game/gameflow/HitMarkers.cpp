@@ -9,10 +9,10 @@
 #include "game/combat/Bullet.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/Enemy.h"
+#include "game/combat/HitReport.h"
 #include "game/core/EventManager.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
-#include "game/combat/HitReport.h"
 
 namespace {
 engine::Registrar reg([] {
@@ -26,10 +26,10 @@ engine::Registrar reg([] {
   HitReport::SetListener(&HitMarkers::OnHit);
 });
 
-constexpr size_t kShotRoom = 512;      // more bullets than the gun ever keeps (a held automatic, 300 at most)
-constexpr float kFigureReach = 4.0f;   // a figure's balloons stand this far round its spine
-constexpr float kBossReach = 16.0f;    // and a boss's this far round its root
-constexpr float kPopSeconds = 0.08f;   // a mark springs to its size this fast
+constexpr size_t kShotRoom = 512;     // more bullets than the gun ever keeps (a held automatic, 300 at most)
+constexpr float kFigureReach = 4.0f;  // a figure's balloons stand this far round its spine
+constexpr float kBossReach = 16.0f;   // and a boss's this far round its root
+constexpr float kPopSeconds = 0.08f;  // a mark springs to its size this fast
 
 void SetActive(engine::RectTransform* rect, bool on) {
   if (rect && rect->gameObject()->activeSelf() != on) rect->gameObject()->SetActive(on);

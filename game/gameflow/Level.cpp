@@ -49,8 +49,9 @@ void Level::OnEnable() {
   Shuffle(list_enemy, rng);
   Shuffle(list_random_position, rng);
 
-  const int count = level < 30 ? random_enemy_before_30[rng.Range(0, static_cast<int>(std::size(random_enemy_before_30)))]
-                               : random_enemy_after_30[rng.Range(0, static_cast<int>(std::size(random_enemy_after_30)))];
+  const int count = level < 30
+                        ? random_enemy_before_30[rng.Range(0, static_cast<int>(std::size(random_enemy_before_30)))]
+                        : random_enemy_after_30[rng.Range(0, static_cast<int>(std::size(random_enemy_after_30)))];
   if (!list_map.empty() && list_map[0]) list_map[0]->SetActive(true);
 
   int spawned = 0;

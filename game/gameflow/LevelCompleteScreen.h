@@ -20,13 +20,13 @@
 // each shown and hidden on its own, so showing the label never wakes a large tree of new objects.
 class LevelCompleteScreen : public engine::Behaviour {
  public:
-  engine::Ref<engine::GameObject> label;      // the controller's complete label
-  engine::Ref<engine::RectTransform> banner;  // springs in from `bannerFrom`
-  engine::Ref<engine::Image> burst;           // light behind the banner: grows and fades
+  engine::Ref<engine::GameObject> label;                     // the controller's complete label
+  engine::Ref<engine::RectTransform> banner;                 // springs in from `bannerFrom`
+  engine::Ref<engine::Image> burst;                          // light behind the banner: grows and fades
   std::vector<engine::Ref<engine::RectTransform>> confetti;  // pieces, at the banner's middle at rest
-  std::vector<engine::Ref<engine::GameObject>> gauge;  // the gauge's track and slots, shown with it
-  std::vector<engine::Ref<engine::Image>> cells;    // its pips, left to right: filled when reached
-  std::vector<engine::Ref<engine::Text>> numbers;   // the levels under them
+  std::vector<engine::Ref<engine::GameObject>> gauge;        // the gauge's track and slots, shown with it
+  std::vector<engine::Ref<engine::Image>> cells;             // its pips, left to right: filled when reached
+  std::vector<engine::Ref<engine::Text>> numbers;            // the levels under them
   std::vector<engine::Color> confettiColors;
   float bannerFrom = 0.4f;    // the banner's first scale (as authored)
   float fillDelay = 0.3f;     // the new pip starts filling...

@@ -48,8 +48,8 @@ void LevelInfo::ValidateNormal(const Layout& layout) const {
   const int positions = layout.mapPositions[static_cast<size_t>(Map - 1)];
 
   if (static_cast<int>(Enemy.size()) > layout.enemyTemplates)
-    fail("/Enemy", fmt::format("at most {} entries, one per enemy template (found {})", layout.enemyTemplates,
-                               Enemy.size()));
+    fail("/Enemy",
+         fmt::format("at most {} entries, one per enemy template (found {})", layout.enemyTemplates, Enemy.size()));
   for (size_t i = 0; i < Enemy.size(); ++i)
     if (Enemy[i] < 0) fail(fmt::format("/Enemy/{}", i), fmt::format("a count of 0 or more (found {})", Enemy[i]));
   if (TotalEnemy < 1) fail("/TotalEnemy", fmt::format("at least one enemy (found {})", TotalEnemy));
@@ -65,8 +65,10 @@ void LevelInfo::ValidateNormal(const Layout& layout) const {
   for (size_t i = 0; i < Box.size(); ++i) {
     const int v = Box[i];
     if (v < 0 || v >= positions)
-      fail(fmt::format("/Box/{}", i), fmt::format("a position index of map {} in 0..{} (found {})", Map, positions - 1, v));
-    if (std::find(Box.begin(), Box.begin() + static_cast<std::ptrdiff_t>(i), v) != Box.begin() + static_cast<std::ptrdiff_t>(i))
+      fail(fmt::format("/Box/{}", i),
+           fmt::format("a position index of map {} in 0..{} (found {})", Map, positions - 1, v));
+    if (std::find(Box.begin(), Box.begin() + static_cast<std::ptrdiff_t>(i), v) !=
+        Box.begin() + static_cast<std::ptrdiff_t>(i))
       fail(fmt::format("/Box/{}", i), fmt::format("each box position once (position {} is listed twice)", v));
   }
 }

@@ -70,7 +70,8 @@ void LevelMapManager::OnEnable() {
 
 void LevelMapManager::OnDestroy() {
   if (!_subscribed) return;
-  if (const auto& bus = EventManager::Instance()) bus->EnemyIsKilled.Remove(this, &LevelMapManager::EnemyIsKilledCallBack);
+  if (const auto& bus = EventManager::Instance())
+    bus->EnemyIsKilled.Remove(this, &LevelMapManager::EnemyIsKilledCallBack);
   _subscribed = false;
 }
 
@@ -122,7 +123,8 @@ void LevelMapManager::Reset() {
 }
 
 LevelMap* LevelMapManager::TakeMap(const std::shared_ptr<engine::Template>& map) {
-  auto* m = PooledObject::GetPooledInstance<LevelMap>(map, transform()->position(), engine::Quaternion::Identity(), true);
+  auto* m =
+      PooledObject::GetPooledInstance<LevelMap>(map, transform()->position(), engine::Quaternion::Identity(), true);
   m->transform()->SetParent(transform(), true);
   _currentMap = m;
   return m;

@@ -19,7 +19,8 @@
 namespace {
 engine::Registrar reg([] {
   engine::RegisterContentChecker("level records", [] { LevelRecordChecker::CheckAll(); });
-  engine::RegisterValueCheck<LevelInfo>([](const LevelInfo& info, engine::ReadContext&) { LevelRecordChecker::CheckOnLoad(info); });
+  engine::RegisterValueCheck<LevelInfo>(
+      [](const LevelInfo& info, engine::ReadContext&) { LevelRecordChecker::CheckOnLoad(info); });
 });
 
 using engine::Json;
@@ -64,10 +65,12 @@ int CountPositions(const engine::Template& map) {
     throw engine::ContentError(FileOf(map), "/root/components", "expected a LevelMap component on the root");
   const auto positions = levelMap.component->find("enemyPos");
   if (positions == levelMap.component->end()) return 0;
-  if (!positions->is_array()) throw engine::ContentError(levelMap.file, levelMap.pointer + "/enemyPos", "expected a list of positions");
+  if (!positions->is_array())
+    throw engine::ContentError(levelMap.file, levelMap.pointer + "/enemyPos", "expected a list of positions");
   for (size_t i = 0; i < positions->size(); ++i)
     if ((*positions)[i].is_null())
-      throw engine::ContentError(levelMap.file, fmt::format("{}/enemyPos/{}", levelMap.pointer, i), "expected a position");
+      throw engine::ContentError(levelMap.file, fmt::format("{}/enemyPos/{}", levelMap.pointer, i),
+                                 "expected a position");
   return static_cast<int>(positions->size());
 }
 
@@ -88,10 +91,12 @@ LevelInfo::Layout LevelRecordChecker::ReadLayout(const std::string& sceneTemplat
   LevelInfo::Layout layout;
   if (const Json* maps = FieldOf(manager, "mapList"); maps && maps->is_array())
     for (size_t i = 0; i < maps->size(); ++i)
-      layout.mapPositions.push_back(CountPositions(*TemplateAt(&(*maps)[i], manager, fmt::format("mapList/{}", i), "a map template")));
+      layout.mapPositions.push_back(
+          CountPositions(*TemplateAt(&(*maps)[i], manager, fmt::format("mapList/{}", i), "a map template")));
   const auto boss = TemplateAt(FieldOf(manager, "mapBoss"), manager, "mapBoss", "the boss map template");
   if (CountPositions(*boss) < 1)
-    throw engine::ContentError(FileOf(*boss), "/root/components/0/enemyPos", "expected position 0, where the boss stands");
+    throw engine::ContentError(FileOf(*boss), "/root/components/0/enemyPos",
+                               "expected position 0, where the boss stands");
   if (const Json* enemies = FieldOf(manager, "enemyTemplates"); enemies && enemies->is_array()) {
     for (size_t i = 0; i < enemies->size(); ++i)
       TemplateAt(&(*enemies)[i], manager, fmt::format("enemyTemplates/{}", i), "an enemy template");
@@ -143,8 +148,9 @@ void LevelRecordChecker::CheckRecord(const LevelInfo& info, int number, const Le
     sum += c;
   }
   if (!negative && sum > std::numeric_limits<int>::max())
-    throw engine::ContentError(info.FileName(), "/Enemy",
-                               fmt::format("expected counts that add up to TotalEnemy {} (they add up to {})", info.TotalEnemy, sum));
+    throw engine::ContentError(
+        info.FileName(), "/Enemy",
+        fmt::format("expected counts that add up to TotalEnemy {} (they add up to {})", info.TotalEnemy, sum));
   info.ValidateNormal(layout);
 }
 

@@ -353,9 +353,7 @@ UserAnalyticParam Manager::CalculateUserData(int isWin) {
   return _userAnalyticParam;
 }
 
-void Manager::ShowMainCanvas(bool show) {
-  mainCanvas->gameObject()->SetActive(show);
-}
+void Manager::ShowMainCanvas(bool show) { mainCanvas->gameObject()->SetActive(show); }
 
 void Manager::CheckHealthOnHitCallback() {
   HealthBar* bar = _HealthBar.Get();
@@ -383,9 +381,7 @@ void Manager::PlayGunState(const char* state) {
   if (engine::Animator* animator = _gunRootAnimator.Get()) animator->Play(state);
 }
 
-void Manager::ShowProgressGauge(bool show) {
-  _progressGaugeManager->gameObject()->SetActive(show);
-}
+void Manager::ShowProgressGauge(bool show) { _progressGaugeManager->gameObject()->SetActive(show); }
 
 void Manager::ShowLabel(const engine::Ref<engine::Transform>& label, bool show) {
   label->gameObject()->SetActive(show);
@@ -395,6 +391,4 @@ void Manager::SetRootsActive(bool active) {
   for (const engine::Ref<engine::GameObject>* root : {&GunRoot, &old_ui_root, &LevelRoot}) (*root)->SetActive(active);
 }
 
-void Manager::PlaySound(std::string_view name) {
-  _audioManager->Play(name);
-}
+void Manager::PlaySound(std::string_view name) { _audioManager->Play(name); }

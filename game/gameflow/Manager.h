@@ -50,11 +50,10 @@ struct LockAGunWhenEndLevel {
 
 // The game controller, on the main scene's object "Drumlin". It builds the level in play through
 // the level map, wins it once (analytics, interstitial, complete label, a 2 s pause that an open
-// screen holds back, a new gun after levels 5 and 10, then the next level) or loses it (a darkened 2 s pause, then the same level again),
-// offers a gun to try on even levels, and turns touches into shots for the gun in hand. Its gun
-// keys (saved gun, gun before ads, owned reward guns) are GunPrefs. What lives in the level and the
-// gun screens reach it as its LevelState, whose class-wide fields are its own: Instance,
-// level_number, is_boss_mode and gun_type.
+// screen holds back, a new gun after levels 5 and 10, then the next level) or loses it (a darkened 2 s pause, then the
+// same level again), offers a gun to try on even levels, and turns touches into shots for the gun in hand. Its gun keys
+// (saved gun, gun before ads, owned reward guns) are GunPrefs. What lives in the level and the gun screens reach it as
+// its LevelState, whose class-wide fields are its own: Instance, level_number, is_boss_mode and gun_type.
 class Manager : public LevelState, public GunPrefs {
  public:
   // --- Scene references -------------------------------------------------------------------------

@@ -110,9 +110,7 @@ void Manager::Update() {
 
   if (engine::Input::GetMouseButtonDown(0)) {
     switch (gun_type) {
-      case GunType::PISTON:
-        FireAnimations(AudioString::GUN_FIRE);
-        break;
+      case GunType::PISTON: FireAnimations(AudioString::GUN_FIRE); break;
       case GunType::AK:
         holding = true;
         holding_time = HOLDING_INTERVAL;
@@ -123,9 +121,7 @@ void Manager::Update() {
         ShootPellets();
         currentTimeReloaded = 0.0f;
         break;
-      case GunType::GRENADE:
-        FireAnimations(AudioString::GRENADE_LAUNCHER);
-        break;
+      case GunType::GRENADE: FireAnimations(AudioString::GRENADE_LAUNCHER); break;
     }
   }
   if (released) holding = false;
@@ -200,4 +196,3 @@ void Manager::ShowTargetSign(bool show) {
   engine::GameObject* sign = targetSign.Get();
   if (sign->activeSelf() != show) sign->SetActive(show);
 }
-

@@ -5,10 +5,10 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/render/Camera.h"
-#include "engine/core/Screen.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/Enemy.h"
 #include "game/gameflow/LevelMapManager.h"

@@ -25,10 +25,10 @@ class TapHint : public engine::Behaviour {
   engine::Ref<engine::RectTransform> hand;
   engine::Ref<engine::RectTransform> ripple;  // a ring where the finger lands
   engine::Ref<engine::RectTransform> label;   // "Tap to shoot"
-  int level = 1;                // the level it shows on
-  float cycleSeconds = 1.1f;    // one tap of the hand
-  float pressPixels = 22.0f;    // how far the finger moves in to tap
-  float labelHeight = 300.0f;   // the label's height on the screen, in the middle over the gun
+  int level = 1;                              // the level it shows on
+  float cycleSeconds = 1.1f;                  // one tap of the hand
+  float pressPixels = 22.0f;                  // how far the finger moves in to tap
+  float labelHeight = 300.0f;                 // the label's height on the screen, in the middle over the gun
 
   // The game controller's hook on every shot: the first one ends the hint for good.
   static void OnShot();

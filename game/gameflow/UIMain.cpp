@@ -36,9 +36,7 @@ void AfterInterstitial(InterstitialPositionType position, std::function<void()> 
 
 }  // namespace
 
-void UIMain::Start() {
-  TestReplayBtn->gameObject()->SetActive(false);
-}
+void UIMain::Start() { TestReplayBtn->gameObject()->SetActive(false); }
 
 void UIMain::OnEnable() { EventDispatcher::Instance()->RegisterListener(EventID::ShowToast, this, &UIMain::ShowToast); }
 
@@ -81,14 +79,14 @@ engine::Coroutine UIMain::HideToast() {
   ShowInfo(false);
 }
 
-void UIMain::ShowInfo(bool show) {
-  infoText->gameObject()->SetActive(show);
-}
+void UIMain::ShowInfo(bool show) { infoText->gameObject()->SetActive(show); }
 
 engine::GameObject* UIMain::SettingPanelObject() {
   if (!settingPanel) {
-    if (SettingPanel* panel = engine::GameObject::FindObjectOfType<SettingPanel>(true)) settingPanel = panel->gameObject();
-    else engine::Log::Error("UIMain: no settings panel in the scene");
+    if (SettingPanel* panel = engine::GameObject::FindObjectOfType<SettingPanel>(true))
+      settingPanel = panel->gameObject();
+    else
+      engine::Log::Error("UIMain: no settings panel in the scene");
   }
   return settingPanel.Get();
 }

@@ -11,8 +11,8 @@
 // are bound to OpenShop and OpenSetting in the HUD's content; both offer an interstitial first.
 class UIMain : public engine::Behaviour {
  public:
-  engine::Ref<engine::Button> TestReplayBtn;  // a test button, hidden when the HUD first starts
-  engine::Ref<engine::Button> EditorBtn;      // not used by the HUD
+  engine::Ref<engine::Button> TestReplayBtn;          // a test button, hidden when the HUD first starts
+  engine::Ref<engine::Button> EditorBtn;              // not used by the HUD
   engine::Ref<engine::GameObject> weaponMenuProcess;  // not used by the HUD
   // The settings overlay. It lives outside the HUD's template, so when content leaves this empty the
   // HUD takes the scene's one SettingPanel.

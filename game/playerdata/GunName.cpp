@@ -4,9 +4,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kNames = {"PISTON1", "PISTON2", "LAUNCHER1", "SHOTGUN1",
-                                                     "SHOTGUN2", "SMG1",   "SMG2",      "SMG3",
-                                                     "SMG4",    "SMG5",    "none"};
+constexpr std::array<std::string_view, 11> kNames = {"PISTON1", "PISTON2", "LAUNCHER1", "SHOTGUN1", "SHOTGUN2", "SMG1",
+                                                     "SMG2",    "SMG3",    "SMG4",      "SMG5",     "none"};
 
 }  // namespace
 

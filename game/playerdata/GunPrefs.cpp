@@ -31,7 +31,9 @@ GunName GunPrefs::GetCurrentGunFromPrefs() {
   return GunName::PISTON1;
 }
 
-void GunPrefs::SaveCurrentGunToPrefs(GunName gun) { SDKPlayerPrefs::SetString(PrefsKeys::KEY_SAVED_GUN, ToString(gun)); }
+void GunPrefs::SaveCurrentGunToPrefs(GunName gun) {
+  SDKPlayerPrefs::SetString(PrefsKeys::KEY_SAVED_GUN, ToString(gun));
+}
 
 GunName GunPrefs::GetGunBeforeAds() {
   return ReadGunName(PrefsKeys::KEY_GUN_BEFORE_ADS, SDKPlayerPrefs::GetString(PrefsKeys::KEY_GUN_BEFORE_ADS));

@@ -61,7 +61,9 @@ DateTime BrindlePlayerPrefs::FirstOpen() { return GetDateTime(kFirstOpen, DateTi
 void BrindlePlayerPrefs::SetFirstOpen(const DateTime& value) { SetDateTime(kFirstOpen, value); }
 
 std::string BrindlePlayerPrefs::CampaignSource() { return SDKPlayerPrefs::GetString(kCampaignSource, "Default"); }
-void BrindlePlayerPrefs::SetCampaignSource(std::string_view value) { SDKPlayerPrefs::SetString(kCampaignSource, value); }
+void BrindlePlayerPrefs::SetCampaignSource(std::string_view value) {
+  SDKPlayerPrefs::SetString(kCampaignSource, value);
+}
 std::string BrindlePlayerPrefs::NetworkSource() { return SDKPlayerPrefs::GetString(kNetworkSource, "Default"); }
 void BrindlePlayerPrefs::SetNetworkSource(std::string_view value) { SDKPlayerPrefs::SetString(kNetworkSource, value); }
 std::string BrindlePlayerPrefs::LoginToken() { return SDKPlayerPrefs::GetString(kLoginToken); }
@@ -86,7 +88,9 @@ void BrindlePlayerPrefs::SetFcmToken(std::string_view value) { SDKPlayerPrefs::S
 std::string BrindlePlayerPrefs::AppsFlyerId() { return gAppsFlyerSdkId.empty() ? "default" : gAppsFlyerSdkId; }
 void BrindlePlayerPrefs::SetAppsFlyerSdkId(std::string_view id) { gAppsFlyerSdkId = id; }
 
-bool BrindlePlayerPrefs::GetBool(std::string_view key, bool def) { return SDKPlayerPrefs::GetInt(key, def ? 1 : 0) == 1; }
+bool BrindlePlayerPrefs::GetBool(std::string_view key, bool def) {
+  return SDKPlayerPrefs::GetInt(key, def ? 1 : 0) == 1;
+}
 void BrindlePlayerPrefs::SetBool(std::string_view key, bool value) { SDKPlayerPrefs::SetInt(key, value ? 1 : 0); }
 
 DateTime BrindlePlayerPrefs::GetDateTime(std::string_view key, const DateTime& def) {

@@ -82,7 +82,8 @@ void ReportOnce(std::string_view key, const std::string& report) {
 bool HoldsOtherKind(std::string_view key, ValueKind wanted, std::string_view answer) {
   const auto kind = Store().KindOf(key);
   if (!kind || *kind == wanted) return false;
-  ReportOnce(key, fmt::format("Prefs \"{}\": holds {}, not {}; read as {}", key, KindName(*kind), KindName(wanted), answer));
+  ReportOnce(key,
+             fmt::format("Prefs \"{}\": holds {}, not {}; read as {}", key, KindName(*kind), KindName(wanted), answer));
   return true;
 }
 

@@ -45,13 +45,9 @@ engine::Registrar reg([] {
 
 constexpr int kFiveStars = 4;
 
-void Show(const engine::Ref<engine::GameObject>& object, bool show) {
-  object->SetActive(show);
-}
+void Show(const engine::Ref<engine::GameObject>& object, bool show) { object->SetActive(show); }
 
-void Show(const engine::Ref<engine::Button>& button, bool show) {
-  button->gameObject()->SetActive(show);
-}
+void Show(const engine::Ref<engine::Button>& button, bool show) { button->gameObject()->SetActive(show); }
 
 // An interstitial, or the closing at once when the scene has no ads controller.
 void AfterInterstitial(InterstitialPositionType position, std::function<void()> closed) {
@@ -119,13 +115,9 @@ void SettingPanel::UpdateUI() {
   Show(rateSuccess, false);
 }
 
-void SettingPanel::UpdateUISound(bool isOn) {
-  soundToggleBg->sprite = isOn ? toggleSoundOn : toggleSoundOff;
-}
+void SettingPanel::UpdateUISound(bool isOn) { soundToggleBg->sprite = isOn ? toggleSoundOn : toggleSoundOff; }
 
-void SettingPanel::UpdateUIVibra(bool isOn) {
-  vibraToggleBg->sprite = isOn ? toggleVibraOn : toggleVibraOff;
-}
+void SettingPanel::UpdateUIVibra(bool isOn) { vibraToggleBg->sprite = isOn ? toggleVibraOn : toggleVibraOff; }
 
 void SettingPanel::SoundClick(bool isOn) {
   UserData::SetSoundSetting(isOn);

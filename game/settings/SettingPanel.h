@@ -24,10 +24,10 @@ class SettingPanel : public engine::Behaviour {
 
   engine::Ref<engine::Button> privacyButton;
   engine::Ref<engine::Button> termsButton;
-  engine::Ref<engine::Button> closeButton;       // closes the panel from the settings page
-  engine::Ref<engine::Button> closeRateButton;   // closes it from the rating page
-  engine::Ref<engine::Button> rateUsButton;      // sends the rating
-  engine::Ref<engine::Button> ratePanelButton;   // opens the rating page
+  engine::Ref<engine::Button> closeButton;             // closes the panel from the settings page
+  engine::Ref<engine::Button> closeRateButton;         // closes it from the rating page
+  engine::Ref<engine::Button> rateUsButton;            // sends the rating
+  engine::Ref<engine::Button> ratePanelButton;         // opens the rating page
   engine::Ref<engine::GameObject> settingPanel;        // the settings page
   engine::Ref<engine::GameObject> rateSuccess;         // the rating page
   engine::Ref<engine::GameObject> starGroupTransform;  // the row of stars

@@ -5,8 +5,8 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/core/Screen.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace {
@@ -72,7 +72,9 @@ Box MeshBounds(const engine::Transform* t) {
   return {mesh->boundsMin(), mesh->boundsMax()};
 }
 
-Vector3 Corner(const Box& b, int i) { return {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z}; }
+Vector3 Corner(const Box& b, int i) {
+  return {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+}
 
 // The gun's bounds in its holder's space as the gun's own rotation and scale turn them.
 Box BoundsInHolder(const engine::Transform* gun) {

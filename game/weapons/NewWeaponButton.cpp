@@ -30,9 +30,7 @@ engine::Registrar reg([] {
 
 constexpr int kFirstGun = 0;
 
-void SetShown(const engine::Ref<engine::Image>& image, bool shown) {
-  image->gameObject()->SetActive(shown);
-}
+void SetShown(const engine::Ref<engine::Image>& image, bool shown) { image->gameObject()->SetActive(shown); }
 
 void PostVideoNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Video not available"); }
 
@@ -46,8 +44,8 @@ void NewWeaponButton::OnDisable() {
   EventDispatcher::Instance()->RemoveListener(EventID::SelectNewGun, this, &NewWeaponButton::UpdateUIButton);
 }
 
-void NewWeaponButton::Init(int id, NewWeaponShopManager* manager, const Gun& gun, WeaponButtonState state,
-                           bool reward, int levelUnlock) {
+void NewWeaponButton::Init(int id, NewWeaponShopManager* manager, const Gun& gun, WeaponButtonState state, bool reward,
+                           int levelUnlock) {
   _buttonId = id;
   _manager = manager;
   currentGun = gun;
@@ -138,15 +136,16 @@ void NewWeaponButton::PlayAds() {
     return;
   }
   engine::Ref<NewWeaponButton> self(this);
-  ads->ShowRewardedVideo(&PostVideoNotAvailable,
-                         [self](bool rewarded) {
-                           if (!rewarded) {
-                             PostVideoNotAvailable();
-                             return;
-                           }
-                           if (NewWeaponButton* button = self.Get()) button->UnlockGunAds();
-                         },
-                         RewardedPositionType::UnlockGun);
+  ads->ShowRewardedVideo(
+      &PostVideoNotAvailable,
+      [self](bool rewarded) {
+        if (!rewarded) {
+          PostVideoNotAvailable();
+          return;
+        }
+        if (NewWeaponButton* button = self.Get()) button->UnlockGunAds();
+      },
+      RewardedPositionType::UnlockGun);
 }
 
 void NewWeaponButton::UnlockGunAds() { isUnlockAds = true; }
@@ -157,9 +156,7 @@ void NewWeaponButton::ShowSelectBorder(bool show) {
   SetShown(_notSelect, show);
 }
 
-void NewWeaponButton::SetForeverGun(bool notForever) {
-  _foreverGun->SetActive(!notForever);
-}
+void NewWeaponButton::SetForeverGun(bool notForever) { _foreverGun->SetActive(!notForever); }
 
 void NewWeaponButton::SetTurnRemainingAdsGun(int turnAmount) {
   _turnRemainingAmount = turnAmount;

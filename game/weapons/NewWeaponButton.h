@@ -19,8 +19,8 @@ class NewWeaponShopManager;
 class NewWeaponButton : public engine::Behaviour {
  public:
   bool gunReward = false;
-  engine::Ref<engine::Image> _select;     // selection frame
-  engine::Ref<engine::Image> _notSelect;  // frame when not selected
+  engine::Ref<engine::Image> _select;        // selection frame
+  engine::Ref<engine::Image> _notSelect;     // frame when not selected
   engine::Ref<engine::GameObject> _notShow;  // lock overlay
   // Frame sprites: white for a usable gun, black for a try gun not in hand.
   std::string whiteSelect, blackSelect, whiteNotSelect, blackNotSelect;
@@ -29,7 +29,7 @@ class NewWeaponButton : public engine::Behaviour {
   engine::Ref<engine::Text> unlockTxt;  // "Unlock after Level {0}", shown only while locked
   engine::Ref<engine::Text> nameTxt;    // the gun's display name, shown in every state
   bool isUnlockAds = false;
-  engine::Ref<engine::GameObject> _foreverGun;  // badge
+  engine::Ref<engine::GameObject> _foreverGun;     // badge
   engine::Ref<engine::Image> _turnRemainingImage;  // remaining turns, with a text child
   int _turnRemainingAmount = 0;
   Gun currentGun;

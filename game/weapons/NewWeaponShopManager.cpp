@@ -152,8 +152,7 @@ void NewWeaponShopManager::SetLevelUnlock() {
 
 void NewWeaponShopManager::InitGunButtons() {
   if (gunCount() > 0 && menuContainers.empty()) {
-    engine::Log::ErrorF("Weapon shop \"{}\": no page; the shop shows no guns",
-                        gameObject()->name());
+    engine::Log::ErrorF("Weapon shop \"{}\": no page; the shop shows no guns", gameObject()->name());
     return;
   }
   for (int i = 0; i < gunCount(); ++i) {
@@ -265,15 +264,16 @@ void NewWeaponShopManager::UseGunOnClick() {
     return;
   }
   engine::Ref<NewWeaponShopManager> self(this);
-  ads->ShowRewardedVideo(&PostVideoNotAvailable,
-                         [self](bool rewarded) {
-                           if (!rewarded) {
-                             PostVideoNotAvailable();
-                             return;
-                           }
-                           if (NewWeaponShopManager* shop = self.Get()) shop->UseCurrentGun(true);
-                         },
-                         RewardedPositionType::UnlockGun);
+  ads->ShowRewardedVideo(
+      &PostVideoNotAvailable,
+      [self](bool rewarded) {
+        if (!rewarded) {
+          PostVideoNotAvailable();
+          return;
+        }
+        if (NewWeaponShopManager* shop = self.Get()) shop->UseCurrentGun(true);
+      },
+      RewardedPositionType::UnlockGun);
 }
 
 void NewWeaponShopManager::WeaponMenuSlide(bool show) {
@@ -300,7 +300,8 @@ void NewWeaponShopManager::SetGridDimension() {
   engine::GridLayoutGroup* first = grids.empty() ? nullptr : grids.front().Get();
   engine::RectTransform* rect = first ? first->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) {
-    engine::Log::ErrorF("Weapon shop \"{}\": no grid with a rectangle to size the gun buttons by", gameObject()->name());
+    engine::Log::ErrorF("Weapon shop \"{}\": no grid with a rectangle to size the gun buttons by",
+                        gameObject()->name());
     return;
   }
   const float width = engine::RectTransformUtility::LocalRect(rect).width;

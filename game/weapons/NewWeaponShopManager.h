@@ -37,16 +37,16 @@ class NewWeaponShopManager : public engine::Behaviour {
   static constexpr int kGunsPerPage = 6;
 
   std::shared_ptr<engine::Template> weaponButtonPrefab;  // one gun button (NewWeaponButton)
-  std::shared_ptr<GunData> _gunData;         // the catalogue; gun index = position in it
-  std::vector<GunName> tryGunList;           // try guns; the build appends every gun that is no reward gun
-  std::vector<GunLockLevel> gunLockByLevel;  // the unlock table
-  std::vector<engine::Ref<engine::GridLayoutGroup>> grids;  // one per page, sized once from the first
+  std::shared_ptr<GunData> _gunData;                     // the catalogue; gun index = position in it
+  std::vector<GunName> tryGunList;                       // try guns; the build appends every gun that is no reward gun
+  std::vector<GunLockLevel> gunLockByLevel;              // the unlock table
+  std::vector<engine::Ref<engine::GridLayoutGroup>> grids;     // one per page, sized once from the first
   std::vector<engine::Ref<engine::Transform>> menuContainers;  // the pages: page p holds guns 6p..6p+5
   engine::Ref<engine::Button> _closeButton;
   engine::Ref<engine::Button> _useCurrentGunButton;  // watch an ad to take the selected try gun
-  engine::Ref<engine::RectTransform> process;  // the sliding panel
-  engine::Vector2 ySlide;                      // x: the panel's local y when shown, y: when hidden
-  std::vector<std::string> spriteIcons;        // the guns' colour icons, in catalogue order
+  engine::Ref<engine::RectTransform> process;        // the sliding panel
+  engine::Vector2 ySlide;                            // x: the panel's local y when shown, y: when hidden
+  std::vector<std::string> spriteIcons;              // the guns' colour icons, in catalogue order
   // The unlock levels are copied into the catalogue only while the player's level is at most this.
   int maxLevelUnlock = 10;
 

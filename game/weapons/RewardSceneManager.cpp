@@ -33,9 +33,7 @@ engine::Registrar reg([] {
       .Required("gunParent", &RewardSceneManager::gunParent);
 });
 
-void Show(const engine::Ref<engine::GameObject>& object, bool show) {
-  object->SetActive(show);
-}
+void Show(const engine::Ref<engine::GameObject>& object, bool show) { object->SetActive(show); }
 
 // The stage frames the gun it now shows before the first frame draws it.
 void FrameStage(const engine::Ref<engine::GameObject>& world) {
@@ -136,15 +134,16 @@ void RewardSceneManager::TryThisGun() {
     return;
   }
   engine::Ref<RewardSceneManager> self(this);
-  ads->ShowRewardedVideo(PostRewardNotAvailable,
-                         [self](bool gotRewarded) {
-                           if (!gotRewarded) {
-                             PostRewardNotAvailable();
-                             return;
-                           }
-                           if (RewardSceneManager* panel = self.Get()) panel->UseGun();
-                         },
-                         RewardedPositionType::UnlockGun);
+  ads->ShowRewardedVideo(
+      PostRewardNotAvailable,
+      [self](bool gotRewarded) {
+        if (!gotRewarded) {
+          PostRewardNotAvailable();
+          return;
+        }
+        if (RewardSceneManager* panel = self.Get()) panel->UseGun();
+      },
+      RewardedPositionType::UnlockGun);
 }
 
 void RewardSceneManager::UseGun() {

@@ -24,9 +24,9 @@ class RewardSceneManager : public engine::Behaviour {
  public:
   // Its catalogue gives the gun indexes; when unset, the game controller's shop.
   engine::Ref<NewWeaponShopManager> _manager;
-  engine::Ref<engine::GameObject> World;       // the panel's 3D stage
-  engine::Ref<engine::GameObject> UI;          // the panel's UI root
-  engine::Ref<engine::GameObject> Light;       // stage light, on only in the try offer
+  engine::Ref<engine::GameObject> World;           // the panel's 3D stage
+  engine::Ref<engine::GameObject> UI;              // the panel's UI root
+  engine::Ref<engine::GameObject> Light;           // stage light, on only in the try offer
   engine::Ref<engine::Text> VideoNotAvailableTxt;  // the toast line
   engine::Ref<engine::GameObject> NewGunPanel;
   engine::Ref<engine::GameObject> NewGunUI;

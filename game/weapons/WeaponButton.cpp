@@ -28,9 +28,7 @@ engine::Registrar reg([] {
       .Required("_turnRemainingImage", &WeaponButton::_turnRemainingImage);
 });
 
-void Show(const engine::Ref<engine::GameObject>& object, bool show) {
-  object->SetActive(show);
-}
+void Show(const engine::Ref<engine::GameObject>& object, bool show) { object->SetActive(show); }
 
 void PostVideoNotAvailable() { EventDispatcher::Instance()->PostEvent(EventID::ShowToast, "Video not available"); }
 
@@ -76,11 +74,8 @@ void WeaponButton::OnclickSkinButton() {
     case WeaponButtonState::NotSelected:
       EventDispatcher::Instance()->PostEvent(EventID::SelectNewGun, _buttonId);
       break;
-    case WeaponButtonState::Lock:
-      PlayAds();
-      break;
-    case WeaponButtonState::Selected:
-      break;
+    case WeaponButtonState::Lock: PlayAds(); break;
+    case WeaponButtonState::Selected: break;
   }
 }
 
@@ -128,15 +123,16 @@ void WeaponButton::PlayAds() {
     return;
   }
   engine::Ref<WeaponButton> self(this);
-  ads->ShowRewardedVideo(PostVideoNotAvailable,
-                         [self](bool gotRewarded) {
-                           if (!gotRewarded) {
-                             PostVideoNotAvailable();
-                             return;
-                           }
-                           if (WeaponButton* button = self.Get()) button->UnlockGunAds();
-                         },
-                         RewardedPositionType::UnlockGun);
+  ads->ShowRewardedVideo(
+      PostVideoNotAvailable,
+      [self](bool gotRewarded) {
+        if (!gotRewarded) {
+          PostVideoNotAvailable();
+          return;
+        }
+        if (WeaponButton* button = self.Get()) button->UnlockGunAds();
+      },
+      RewardedPositionType::UnlockGun);
 }
 
 void WeaponButton::UnlockGunAds() {

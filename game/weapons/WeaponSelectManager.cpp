@@ -74,8 +74,8 @@ void WeaponSelectManager::OnEnable() {
   EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
   if (!_listening) {
     EventDispatcher::Instance()->RegisterListener(
-        EventID::SelectNewGun, this, static_cast<void (WeaponSelectManager::*)(const EventParam&)>(
-                                         &WeaponSelectManager::SelectAButton));
+        EventID::SelectNewGun, this,
+        static_cast<void (WeaponSelectManager::*)(const EventParam&)>(&WeaponSelectManager::SelectAButton));
     _listening = true;
   }
 }
@@ -84,8 +84,8 @@ void WeaponSelectManager::OnDisable() {
   EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
   if (_listening) {
     EventDispatcher::Instance()->RemoveListener(
-        EventID::SelectNewGun, this, static_cast<void (WeaponSelectManager::*)(const EventParam&)>(
-                                         &WeaponSelectManager::SelectAButton));
+        EventID::SelectNewGun, this,
+        static_cast<void (WeaponSelectManager::*)(const EventParam&)>(&WeaponSelectManager::SelectAButton));
     _listening = false;
   }
 }

@@ -43,7 +43,8 @@ class ClassicBuilder {
   explicit ClassicBuilder(std::vector<Placed>& placed) : _placed(placed) {}
 
   // A single balloon part at `centre` (relative to `parent`, whose figure-space origin is `origin`).
-  Json StandAlone(const std::string& parentPath, Vector3 origin, const std::string& suffix, Vector3 centre, float radius) {
+  Json StandAlone(const std::string& parentPath, Vector3 origin, const std::string& suffix, Vector3 centre,
+                  float radius) {
     const std::string name = "StandAloneBalloon_" + suffix;
     const std::string path = Join(parentPath, name);
     Json b = Object(name, centre, "EnemyPart");
@@ -73,8 +74,8 @@ class ClassicBuilder {
     r["components"].push_back(Json{{"type", "BoxCollider"}, {"size", Arr({plate, plate, 0.3f})}});
     r["components"].push_back(Kinematic(0.5f));
     r["components"].push_back(Json{{"type", "Balloon"}, {"_meshRenderers", Json::array({Ref(path + "/RingMesh")})}});
-    r["children"].push_back(Visual("RingMesh", {0, 0, 0.2f}, "Cylinder", {2 * ringRadius, 0.3f, 2 * ringRadius},
-                                   ringMaterial, {90, 0, 0}));
+    r["children"].push_back(
+        Visual("RingMesh", {0, 0, 0.2f}, "Cylinder", {2 * ringRadius, 0.3f, 2 * ringRadius}, ringMaterial, {90, 0, 0}));
     for (int k = 0; k < count; ++k) {
       const float a = phase * kPi / 180.0f + 2 * kPi * static_cast<float>(k) / static_cast<float>(count);
       const Vector3 at{ringRadius * std::cos(a), ringRadius * std::sin(a), -0.3f};
@@ -101,8 +102,10 @@ Json Giant(std::vector<Placed>& placed) {
   spine["children"].push_back(Visual("Torso", {}, "Box", {3.0f, 4.0f, 1.6f}, "Materials/Enemy/Body"));
   fig["children"].push_back(std::move(spine));
   fig["children"].push_back(Visual("Head", {0, 4.0f, 0}, "Sphere", {2.4f, 2.4f, 2.4f}, "Materials/Enemy/Face"));
-  fig["children"].push_back(Visual("ArmL", {-2.4f, 1.2f, 0}, "Box", {1.0f, 3.8f, 1.0f}, "Materials/Enemy/Body", {0, 0, -18}));
-  fig["children"].push_back(Visual("ArmR", {2.4f, 1.2f, 0}, "Box", {1.0f, 3.8f, 1.0f}, "Materials/Enemy/Body", {0, 0, 18}));
+  fig["children"].push_back(
+      Visual("ArmL", {-2.4f, 1.2f, 0}, "Box", {1.0f, 3.8f, 1.0f}, "Materials/Enemy/Body", {0, 0, -18}));
+  fig["children"].push_back(
+      Visual("ArmR", {2.4f, 1.2f, 0}, "Box", {1.0f, 3.8f, 1.0f}, "Materials/Enemy/Body", {0, 0, 18}));
   fig["children"].push_back(Visual("Pelvis", {0, -1.8f, 0}, "Box", {2.8f, 1.2f, 1.5f}, "Materials/Enemy/Body"));
   fig["children"].push_back(Visual("LegL", {-0.9f, -4.2f, 0}, "Box", {1.1f, 3.8f, 1.1f}, "Materials/Enemy/Body"));
   fig["children"].push_back(Visual("LegR", {0.9f, -4.2f, 0}, "Box", {1.1f, 3.8f, 1.1f}, "Materials/Enemy/Body"));
@@ -122,11 +125,14 @@ Json Giant(std::vector<Placed>& placed) {
   std::vector<Json> headDecor = {
       Visual("dau_boss_Crown", {0, 1.35f, 0.4f}, "Cylinder", {1.1f, 0.7f, 1.1f}, "Materials/Enemy/PharaohGold"),
       Visual("dau_boss_Mask", {0, -0.1f, 0.0f}, "Box", {1.2f, 0.5f, 0.2f}, "Materials/Enemy/Mask")};
-  fig["children"].push_back(b.Ring("Figure", "head", {0, 4.0f, -1.5f}, 1.3f, 6, 0.375f, "Materials/Enemy/PharaohGold",
-                                   std::move(headDecor)));
-  fig["children"].push_back(b.Ring("Figure", "armL", {-2.6f, 1.2f, -1.0f}, 1.2f, 6, 0.375f, "Materials/Enemy/PharaohGold", {}, 30));
-  fig["children"].push_back(b.Ring("Figure", "armR", {2.6f, 1.2f, -1.0f}, 1.2f, 6, 0.375f, "Materials/Enemy/PharaohGold", {}, 30));
-  fig["children"].push_back(b.Ring("Figure", "pelvis", {0, -1.8f, -1.2f}, 1.2f, 6, 0.375f, "Materials/Enemy/PharaohGold"));
+  fig["children"].push_back(
+      b.Ring("Figure", "head", {0, 4.0f, -1.5f}, 1.3f, 6, 0.375f, "Materials/Enemy/PharaohGold", std::move(headDecor)));
+  fig["children"].push_back(
+      b.Ring("Figure", "armL", {-2.6f, 1.2f, -1.0f}, 1.2f, 6, 0.375f, "Materials/Enemy/PharaohGold", {}, 30));
+  fig["children"].push_back(
+      b.Ring("Figure", "armR", {2.6f, 1.2f, -1.0f}, 1.2f, 6, 0.375f, "Materials/Enemy/PharaohGold", {}, 30));
+  fig["children"].push_back(
+      b.Ring("Figure", "pelvis", {0, -1.8f, -1.2f}, 1.2f, 6, 0.375f, "Materials/Enemy/PharaohGold"));
   return fig;
 }
 
@@ -143,8 +149,8 @@ Json Golem(std::vector<Placed>& placed) {
   spine["children"].push_back(Visual("Chest", {}, "Box", {4.6f, 3.6f, 2.2f}, stone));
   spine["children"].push_back(Visual("Belly", {0, -2.0f, 0}, "Box", {3.4f, 1.6f, 2.0f}, stone));
   fig["children"].push_back(std::move(spine));
-  fig["children"].push_back(Visual("Head", {0, 3.55f, -0.2f}, "Box", {1.9f, 1.6f, 1.7f}, "Bosses/Materials/GolemFace",
-                                   {0, 180, 0}));
+  fig["children"].push_back(
+      Visual("Head", {0, 3.55f, -0.2f}, "Box", {1.9f, 1.6f, 1.7f}, "Bosses/Materials/GolemFace", {0, 180, 0}));
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
     const std::string n = side == 0 ? "L" : "R";
@@ -187,9 +193,9 @@ namespace {
 // One heart group: its balloons (under the group's first child) and its heart balloon.
 struct GroupSpec {
   std::string name;
-  std::vector<Vector3> balloons;  // figure space
+  std::vector<Vector3> balloons;     // figure space
   std::vector<std::string> colours;  // cycled over the balloons
-  Vector3 heart;                  // figure space
+  Vector3 heart;                     // figure space
   bool mainHeart = false;
 };
 
@@ -206,8 +212,8 @@ class MiniBuilder {
     for (size_t i = 0; i < g.balloons.size(); ++i) {
       const std::string name = fmt::format("MiniBalloon_{}_{:02}", g.name, i);
       const std::string colour = g.colours[i % g.colours.size()];
-      balloons["children"].push_back(Mini(groupPath + "/Balloons/" + name, name, g.balloons[i], _radius,
-                                          BalloonMat(colour), false, false, ""));
+      balloons["children"].push_back(
+          Mini(groupPath + "/Balloons/" + name, name, g.balloons[i], _radius, BalloonMat(colour), false, false, ""));
     }
     group["children"].push_back(std::move(balloons));
     const float heartRadius = g.mainHeart ? _radius * 2.0f : _radius * 1.5f;
@@ -249,8 +255,9 @@ class MiniBuilder {
 
 // Balloon centres packed in hexagonal rows over the region of the xy plane where `inside` holds, at
 // depth `z(x, y)`.
-std::vector<Vector3> Pack(float x0, float x1, float y0, float y1, float spacing, const std::function<bool(float, float)>& inside,
-                     const std::function<float(float, float)>& z) {
+std::vector<Vector3> Pack(float x0, float x1, float y0, float y1, float spacing,
+                          const std::function<bool(float, float)>& inside,
+                          const std::function<float(float, float)>& z) {
   std::vector<Vector3> out;
   const float row = spacing * 0.866f;
   int r = 0;
@@ -270,18 +277,22 @@ Json Jelly(std::vector<Placed>& placed) {
   Json fig = Figure();
   Json spine = Spine({0, 2.4f, 0}, 20);
   spine["children"].push_back(Visual("Dome", {}, "Sphere", {5.2f, 4.0f, 3.0f}, "Bosses/Materials/JellyBody"));
-  spine["children"].push_back(Visual("Skirt", {0, -1.4f, 0}, "Cylinder", {4.6f, 0.5f, 2.8f}, "Bosses/Materials/JellyTentacle"));
+  spine["children"].push_back(
+      Visual("Skirt", {0, -1.4f, 0}, "Cylinder", {4.6f, 0.5f, 2.8f}, "Bosses/Materials/JellyTentacle"));
   fig["children"].push_back(std::move(spine));
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
     const std::string n = side == 0 ? "L" : "R";
-    fig["children"].push_back(Visual("Eye" + n, {s * 0.8f, 1.55f, -1.45f}, "Sphere", {0.7f, 0.8f, 0.3f}, "Bosses/Materials/EyeWhite"));
-    fig["children"].push_back(Visual("Pupil" + n, {s * 0.8f, 1.5f, -1.6f}, "Sphere", {0.3f, 0.4f, 0.15f}, "Bosses/Materials/EyeDark"));
+    fig["children"].push_back(
+        Visual("Eye" + n, {s * 0.8f, 1.55f, -1.45f}, "Sphere", {0.7f, 0.8f, 0.3f}, "Bosses/Materials/EyeWhite"));
+    fig["children"].push_back(
+        Visual("Pupil" + n, {s * 0.8f, 1.5f, -1.6f}, "Sphere", {0.3f, 0.4f, 0.15f}, "Bosses/Materials/EyeDark"));
   }
   const float tentacleX[] = {-1.8f, -0.6f, 0.6f, 1.8f};
   for (int t = 0; t < 4; ++t)
-    fig["children"].push_back(Visual("Tentacle" + std::to_string(t), {tentacleX[t], -1.2f, 0}, "Capsule", {0.45f, 4.6f, 0.45f},
-                                     "Bosses/Materials/JellyTentacle", {0, 0, -tentacleX[t] * 4}));
+    fig["children"].push_back(Visual("Tentacle" + std::to_string(t), {tentacleX[t], -1.2f, 0}, "Capsule",
+                                     {0.45f, 4.6f, 0.45f}, "Bosses/Materials/JellyTentacle",
+                                     {0, 0, -tentacleX[t] * 4}));
 
   const float r = 0.3f;
   MiniBuilder b(placed, r);
@@ -341,44 +352,56 @@ Json Colossus(std::vector<Placed>& placed) {
   // Helmet: an ellipse, bulging toward the gun; its heart on the brow.
   {
     GroupSpec g{"Helmet", {}, {"Yellow", "Orange"}, {0, 5.75f, -1.55f}, false};
-    g.balloons = Pack(-1.3f, 1.3f, 3.6f, 5.5f, spacing,
-                      [](float x, float y) { return (x * x) / (1.3f * 1.3f) + ((y - 4.55f) * (y - 4.55f)) / (1.05f * 1.05f) <= 1.0f; },
-                      [](float x, float y) { return -1.1f - 0.3f * std::sqrt(std::max(0.0f, 1 - x * x / 1.7f - (y - 4.55f) * (y - 4.55f) / 1.2f)); });
-    std::erase_if(g.balloons, [](const Vector3& v) { return std::fabs(v.y - 4.7f) < 0.3f && std::fabs(v.x) > 0.15f && std::fabs(v.x) < 0.8f; });
+    g.balloons = Pack(
+        -1.3f, 1.3f, 3.6f, 5.5f, spacing,
+        [](float x, float y) {
+          return (x * x) / (1.3f * 1.3f) + ((y - 4.55f) * (y - 4.55f)) / (1.05f * 1.05f) <= 1.0f;
+        },
+        [](float x, float y) {
+          return -1.1f - 0.3f * std::sqrt(std::max(0.0f, 1 - x * x / 1.7f - (y - 4.55f) * (y - 4.55f) / 1.2f));
+        });
+    std::erase_if(g.balloons, [](const Vector3& v) {
+      return std::fabs(v.y - 4.7f) < 0.3f && std::fabs(v.x) > 0.15f && std::fabs(v.x) < 0.8f;
+    });
     groups.push_back(std::move(g));
   }
   // Chest halves round the main heart, then the belly.
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
-    GroupSpec g{side == 0 ? "ChestL" : "ChestR", {}, {"Red", "Orange", "Red", "Pink"}, {s * 1.6f, 3.55f, -1.35f}, false};
-    g.balloons = Pack(side == 0 ? -2.15f : 0.35f, side == 0 ? -0.35f : 2.15f, 0.0f, 3.2f, spacing, [](float, float) { return true; },
-                      flat(-1.3f));
-    std::erase_if(g.balloons, [s](const Vector3& v) { return (v.x - s * 1.6f) * (v.x - s * 1.6f) + (v.y - 3.55f) * (v.y - 3.55f) < 0.5f; });
+    GroupSpec g{
+        side == 0 ? "ChestL" : "ChestR", {}, {"Red", "Orange", "Red", "Pink"}, {s * 1.6f, 3.55f, -1.35f}, false};
+    g.balloons = Pack(
+        side == 0 ? -2.15f : 0.35f, side == 0 ? -0.35f : 2.15f, 0.0f, 3.2f, spacing, [](float, float) { return true; },
+        flat(-1.3f));
+    std::erase_if(g.balloons, [s](const Vector3& v) {
+      return (v.x - s * 1.6f) * (v.x - s * 1.6f) + (v.y - 3.55f) * (v.y - 3.55f) < 0.5f;
+    });
     groups.push_back(std::move(g));
   }
   {
     GroupSpec g{"Belly", {}, {"Purple", "Blue"}, {0, -1.95f, -1.35f}, false};
-    g.balloons = Pack(-1.5f, 1.5f, -1.55f, -0.35f, spacing, [](float, float) { return true; }, flat(-1.2f));
+    g.balloons = Pack(
+        -1.5f, 1.5f, -1.55f, -0.35f, spacing, [](float, float) { return true; }, flat(-1.2f));
     groups.push_back(std::move(g));
   }
   for (int side = 0; side < 2; ++side) {
     const float s = side == 0 ? -1.0f : 1.0f;
     const std::string n = side == 0 ? "L" : "R";
     GroupSpec upper{"UpperArm" + n, {}, {"Blue", "Green"}, {s * 3.05f, 3.65f, -1.15f}, false};
-    upper.balloons = Pack(s * 3.05f - 0.6f, s * 3.05f + 0.6f, 0.3f, 3.1f, spacing, rect(s * 3.05f - 0.6f, s * 3.05f + 0.6f, 0.3f, 3.1f),
-                          flat(-0.95f));
+    upper.balloons = Pack(s * 3.05f - 0.6f, s * 3.05f + 0.6f, 0.3f, 3.1f, spacing,
+                          rect(s * 3.05f - 0.6f, s * 3.05f + 0.6f, 0.3f, 3.1f), flat(-0.95f));
     groups.push_back(std::move(upper));
     GroupSpec fore{"Forearm" + n, {}, {"Green", "Yellow"}, {s * 3.25f, -2.75f, -1.15f}, false};
     fore.balloons = Pack(s * 3.25f - 0.65f, s * 3.25f + 0.65f, -2.3f, -0.2f, spacing,
                          rect(s * 3.25f - 0.65f, s * 3.25f + 0.65f, -2.3f, -0.2f), flat(-1.0f));
     groups.push_back(std::move(fore));
     GroupSpec thigh{"Thigh" + n, {}, {"Purple", "Pink"}, {s * 2.05f, -2.85f, -1.1f}, false};
-    thigh.balloons = Pack(s * 1.0f - 0.7f, s * 1.0f + 0.7f, -3.85f, -1.9f, spacing, rect(s * 1.0f - 0.7f, s * 1.0f + 0.7f, -3.85f, -1.9f),
-                          flat(-1.05f));
+    thigh.balloons = Pack(s * 1.0f - 0.7f, s * 1.0f + 0.7f, -3.85f, -1.9f, spacing,
+                          rect(s * 1.0f - 0.7f, s * 1.0f + 0.7f, -3.85f, -1.9f), flat(-1.05f));
     groups.push_back(std::move(thigh));
     GroupSpec shin{"Shin" + n, {}, {"Blue", "Purple"}, {s * 2.15f, -5.2f, -1.1f}, false};
-    shin.balloons = Pack(s * 1.05f - 0.75f, s * 1.05f + 0.75f, -6.0f, -4.35f, spacing, rect(s * 1.05f - 0.75f, s * 1.05f + 0.75f, -6.0f, -4.35f),
-                         flat(-1.1f));
+    shin.balloons = Pack(s * 1.05f - 0.75f, s * 1.05f + 0.75f, -6.0f, -4.35f, spacing,
+                         rect(s * 1.05f - 0.75f, s * 1.05f + 0.75f, -6.0f, -4.35f), flat(-1.1f));
     groups.push_back(std::move(shin));
   }
   // The core: a small ring round the main heart, whose pop takes the ring with it.
@@ -407,8 +430,9 @@ Json Colossus(std::vector<Placed>& placed) {
     return n;
   };
   while (total() > kTarget) {
-    auto largest = std::max_element(groups.begin(), groups.end(),
-                                    [](const GroupSpec& a, const GroupSpec& c) { return a.balloons.size() < c.balloons.size(); });
+    auto largest = std::max_element(groups.begin(), groups.end(), [](const GroupSpec& a, const GroupSpec& c) {
+      return a.balloons.size() < c.balloons.size();
+    });
     largest->balloons.pop_back();
   }
   for (const GroupSpec& g : groups) fig["children"].push_back(b.Group(g));

@@ -44,8 +44,8 @@ struct Solid {
 };
 
 struct Design {
-  std::string name;      // the catalogue's gun name, and the files' names
-  float smoothness;      // of its one material
+  std::string name;  // the catalogue's gun name, and the files' names
+  float smoothness;  // of its one material
   std::vector<Solid> solids;
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 
-
 namespace tools {
 namespace {
 

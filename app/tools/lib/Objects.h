@@ -25,9 +25,9 @@ struct MaterialSpec {
   std::string path;  // resource path, also where the file goes
   std::string shader;
   std::array<float, 4> color;
-  float smoothness = -1;                        // below 0: not written
+  float smoothness = -1;                         // below 0: not written
   std::array<float, 4> emission = {0, 0, 0, 0};  // alpha 0: none
-  std::string texture = {};                     // "_BaseMap", when given
+  std::string texture = {};                      // "_BaseMap", when given
 };
 Json MaterialJson(const MaterialSpec& m);
 

@@ -85,9 +85,9 @@ std::string WavBytes(const Samples& samples) {
   out += "RIFF";
   PutLe(out, 36 + dataBytes, 4);
   out += "WAVEfmt ";
-  PutLe(out, 16, 4);               // fmt chunk size
-  PutLe(out, 1, 2);                // PCM
-  PutLe(out, 1, 2);                // mono
+  PutLe(out, 16, 4);  // fmt chunk size
+  PutLe(out, 1, 2);   // PCM
+  PutLe(out, 1, 2);   // mono
   PutLe(out, kSampleRate, 4);
   PutLe(out, kSampleRate * 2, 4);  // byte rate
   PutLe(out, 2, 2);                // block align

@@ -7,9 +7,7 @@
 
 namespace tools {
 
-void Files::Add(const fs::path& relative, std::string bytes) {
-  _files.push_back({relative, std::move(bytes)});
-}
+void Files::Add(const fs::path& relative, std::string bytes) { _files.push_back({relative, std::move(bytes)}); }
 
 namespace {
 

@@ -178,7 +178,8 @@ std::unique_ptr<OpenALAudioDevice> OpenALAudioDevice::Open(const std::string& de
   state->context = alcCreateContext(state->device, nullptr);
   if (!state->context || !alcMakeContextCurrent(state->context)) {
     const ALCchar* why = alcGetString(state->device, alcGetError(state->device));
-    const std::string text = fmt::format("OpenAL cannot start a context on {} ({})", which, why ? why : "no reason given");
+    const std::string text =
+        fmt::format("OpenAL cannot start a context on {} ({})", which, why ? why : "no reason given");
     if (state->context) alcDestroyContext(state->context);
     alcCloseDevice(state->device);
     return fail(text);

@@ -9,11 +9,11 @@ namespace engine::physics_detail {
 // A collider's shape with its object's scale applied, in the object's unscaled axes.
 struct ScaledShape {
   Collider::Shape::Kind kind = Collider::Shape::Kind::Box;
-  Vector3 center;       // offset from the object's origin
-  Vector3 halfExtents;  // box
-  float radius = 0;     // sphere, capsule
-  float halfLength = 0; // capsule: half the straight part between the caps
-  int axis = 1;         // capsule
+  Vector3 center;        // offset from the object's origin
+  Vector3 halfExtents;   // box
+  float radius = 0;      // sphere, capsule
+  float halfLength = 0;  // capsule: half the straight part between the caps
+  int axis = 1;          // capsule
   bool operator==(const ScaledShape&) const = default;
 };
 
@@ -26,12 +26,8 @@ inline ScaledShape ScaleShape(const Collider::Shape& s, Vector3 lossyScale) {
   out.kind = s.kind;
   out.center = Vector3::Scale(s.center, lossyScale);
   switch (s.kind) {
-    case Collider::Shape::Kind::Box:
-      out.halfExtents = Vector3::Scale(Abs(s.size), scale) * 0.5f;
-      break;
-    case Collider::Shape::Kind::Sphere:
-      out.radius = std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z});
-      break;
+    case Collider::Shape::Kind::Box: out.halfExtents = Vector3::Scale(Abs(s.size), scale) * 0.5f; break;
+    case Collider::Shape::Kind::Sphere: out.radius = std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z}); break;
     case Collider::Shape::Kind::Capsule: {
       out.axis = std::clamp(s.axis, 0, 2);
       const float across = std::max(Component(scale, (out.axis + 1) % 3), Component(scale, (out.axis + 2) % 3));

@@ -27,7 +27,8 @@ constexpr size_t kFreeRecordsReserved = 256;
 class PairFilter : public btOverlapFilterCallback {
  public:
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     auto* a = static_cast<const Owner*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
     auto* b = static_cast<const Owner*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
@@ -130,13 +131,14 @@ void WorldImpl::SetGravity(Vector3 g) {
 }
 
 int WorldImpl::staticColliderCount() const {
-  return static_cast<int>(std::count_if(_colliders.begin(), _colliders.end(),
-                                        [](const std::unique_ptr<ColliderRecord>& c) { return !c->body && !c->pending; }));
+  return static_cast<int>(
+      std::count_if(_colliders.begin(), _colliders.end(),
+                    [](const std::unique_ptr<ColliderRecord>& c) { return !c->body && !c->pending; }));
 }
 
 int WorldImpl::activeJointCount() const {
-  return static_cast<int>(std::count_if(_joints.begin(), _joints.end(),
-                                        [](const std::unique_ptr<JointRecord>& j) { return j->constraint != nullptr; }));
+  return static_cast<int>(std::count_if(
+      _joints.begin(), _joints.end(), [](const std::unique_ptr<JointRecord>& j) { return j->constraint != nullptr; }));
 }
 
 // ---- colliders ----------------------------------------------------------------------------------
@@ -276,7 +278,8 @@ void WorldImpl::MakeStatic(ColliderRecord& c) {
   c.object->setUserPointer(&c.owner);
   c.object->setFriction(kFriction);
   const bool trigger = c.appliedTrigger;
-  c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+  c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                              (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.lastPosition = t->position();
   c.lastRotation = t->rotation();
   c.syncedAt = Transform::changeClock();
@@ -315,7 +318,8 @@ void WorldImpl::SyncStatic(ColliderRecord& c) {
   if (!moved && c.component->shape() == c.applied && c.component->isTrigger == c.appliedTrigger) return;
   c.syncedAt = Transform::changeClock();
   const WorldPose now = WorldPose::Of(*t);
-  if (!(c.component->shape() == c.applied) || c.component->isTrigger != c.appliedTrigger || !(now.scale == c.appliedScale)) {
+  if (!(c.component->shape() == c.applied) || c.component->isTrigger != c.appliedTrigger ||
+      !(now.scale == c.appliedScale)) {
     RemoveStatic(c);
     MakeStatic(c);
     return;
@@ -465,8 +469,9 @@ void WorldImpl::ApplyCcd(BodyRecord& b) {
     return;
   }
   if (wanted && b.solids.size() > 1 && !b.reportedCcd) {
-    Log::WarningF("Rigidbody '{}': continuous collision detection needs a single solid collider; this body steps discretely",
-                  b.component->name());
+    Log::WarningF(
+        "Rigidbody '{}': continuous collision detection needs a single solid collider; this body steps discretely",
+        b.component->name());
     b.reportedCcd = true;
   }
   b.body->setCcdMotionThreshold(0);
@@ -512,7 +517,8 @@ void WorldImpl::ApplySettings(BodyRecord& b) {
   const BodySettings now = SettingsOf(*b.component);
   if (now == b.applied && b.appliedDt == _dt) return;
   if (now.mass != b.applied.mass && !(std::isfinite(now.mass) && now.mass > kMinimumMass))
-    Log::WarningF("Rigidbody '{}': mass must be above 0 (got {}); using {}", b.component->name(), now.mass, kMinimumMass);
+    Log::WarningF("Rigidbody '{}': mass must be above 0 (got {}); using {}", b.component->name(), now.mass,
+                  kMinimumMass);
   const bool kindChanged = now.isKinematic != b.applied.isKinematic;
   b.applied = now;
   b.appliedDt = _dt;

@@ -1,7 +1,7 @@
 #pragma once
 // Bullet lives behind this header: only the physics sources include it, never a public header.
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -49,10 +49,10 @@ struct Owner {
 
 struct ColliderRecord {
   Collider* component = nullptr;
-  uint64_t serial = 0;          // names the collider in contact pairs while it is in the world
-  bool pending = true;          // waiting to join its body or to become static
-  BodyRecord* body = nullptr;   // the body it is part of
-  Collider::Shape applied;      // what the Bullet shape was built from
+  uint64_t serial = 0;         // names the collider in contact pairs while it is in the world
+  bool pending = true;         // waiting to join its body or to become static
+  BodyRecord* body = nullptr;  // the body it is part of
+  Collider::Shape applied;     // what the Bullet shape was built from
   Vector3 appliedScale;
   bool appliedTrigger = false;
   ScaledShape scaled;
@@ -60,7 +60,7 @@ struct ColliderRecord {
   std::unique_ptr<btCollisionObject> object;  // a static collider, or a trigger of a body
   bool objectInWorld = false;
   btTransform localInBody = btTransform::getIdentity();  // pose in its body's (unscaled) frame
-  Vector3 lastPosition;  // static: the transform pose pushed last
+  Vector3 lastPosition;                                  // static: the transform pose pushed last
   Quaternion lastRotation;
   uint64_t syncedAt = 0;  // static: Transform::changeClock() when the pose was last compared
   Owner owner;

@@ -82,7 +82,8 @@ void WorldImpl::RemoveJoint(ConfigurableJoint* j) {
   if (!rec) return;
   DropConstraint(*rec);
   j->_record = nullptr;
-  auto it = std::find_if(_joints.begin(), _joints.end(), [rec](const std::unique_ptr<JointRecord>& p) { return p.get() == rec; });
+  auto it = std::find_if(_joints.begin(), _joints.end(),
+                         [rec](const std::unique_ptr<JointRecord>& p) { return p.get() == rec; });
   if (it != _joints.end()) _joints.erase(it);
 }
 
@@ -147,10 +148,12 @@ void WorldImpl::BuildJoint(JointRecord& j) {
     const btTransform jointOnOwn(basis, ToBt(anchorWorld));
     Vector3 connectedWorld = anchorWorld;
     if (!c.autoConfigureConnectedAnchor)
-      connectedWorld = connectedBody ? connectedBody->transform()->TransformPoint(c.connectedAnchor) : c.connectedAnchor;
+      connectedWorld =
+          connectedBody ? connectedBody->transform()->TransformPoint(c.connectedAnchor) : c.connectedAnchor;
     const btTransform jointOnConnected(basis, ToBt(connectedWorld));
     j.frameB = (TransformPose(own) * own.offset).inverse() * jointOnOwn;
-    j.frameA = connected ? (TransformPose(*connected) * connected->offset).inverse() * jointOnConnected : jointOnConnected;
+    j.frameA =
+        connected ? (TransformPose(*connected) * connected->offset).inverse() * jointOnConnected : jointOnConnected;
     j.framesValid = true;
     j.framesOwn = own.id;
     j.framesOwnOffset = own.offsetVersion;
@@ -169,7 +172,8 @@ void WorldImpl::BuildJoint(JointRecord& j) {
       case ConfigurableJointMotion::Limited: k.setLimit(i, -l, l); break;
       case ConfigurableJointMotion::Free: k.setLimit(i, 1, -1); break;
     }
-    if (s.motion[i] == ConfigurableJointMotion::Limited) k.setBounce(i, std::clamp(s.linearLimit.bounciness, 0.0f, 1.0f));
+    if (s.motion[i] == ConfigurableJointMotion::Limited)
+      k.setBounce(i, std::clamp(s.linearLimit.bounciness, 0.0f, 1.0f));
   }
   for (int a = 0; a < 3; ++a) {
     const int i = 3 + a;

@@ -25,7 +25,9 @@ struct WorldPose {
 
   // The local rotation and position that put a child of this placement at `worldRotation` and
   // `worldPosition`: what Transform::SetRotation and SetPosition store.
-  Quaternion LocalRotationFor(Quaternion worldRotation) const { return (rotation.Inverse() * worldRotation).Normalized(); }
+  Quaternion LocalRotationFor(Quaternion worldRotation) const {
+    return (rotation.Inverse() * worldRotation).Normalized();
+  }
   Vector3 LocalPositionFor(Vector3 worldPosition) const {
     const Vector3 d = rotation.Inverse() * (worldPosition - position);
     auto inv = [](float v) { return v != 0 ? 1.0f / v : 0.0f; };

@@ -120,7 +120,8 @@ void WorldImpl::WriteBack() {
     if (b->applied.isKinematic) {
       WorldPose current;
       if (!b->hasMovePosition || !b->hasMoveRotation) current = WorldPose::Of(*t);
-      pose = Pose(b->hasMovePosition ? b->movePosition : current.position, b->hasMoveRotation ? b->moveRotation : current.rotation);
+      pose = Pose(b->hasMovePosition ? b->movePosition : current.position,
+                  b->hasMoveRotation ? b->moveRotation : current.rotation);
       b->hasMovePosition = b->hasMoveRotation = false;
     } else {
       pose = b->body->getWorldTransform() * b->offset.inverse();
@@ -170,8 +171,8 @@ void WorldImpl::CollectContacts() {
       if (!a || !b || a == b) continue;
       const bool trigger = a->appliedTrigger || b->appliedTrigger;
       // Touching, or pushed apart by the solver in this step (a contact that closed within it).
-      const bool met = trigger ? pt.getDistance() < 0.0f
-                               : pt.getDistance() < kContactOffset || pt.getAppliedImpulse() > 0.0f;
+      const bool met =
+          trigger ? pt.getDistance() < 0.0f : pt.getDistance() < kContactOffset || pt.getAppliedImpulse() > 0.0f;
       if (!met) continue;
       const Vector3 point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
       if (a->serial > b->serial) std::swap(a, b);

@@ -23,8 +23,8 @@ struct MeshDraw {
 
 // Per-instance vertex data, laid out as the mesh shaders read it.
 struct MeshInstance {
-  float model[16];   // column-major world matrix
-  float normal[9];   // column-major 3x3 that takes object normals to world normals
+  float model[16];  // column-major world matrix
+  float normal[9];  // column-major 3x3 that takes object normals to world normals
   float color[4];
   float emission[4];  // rgb emission, w the smoothness
 };

@@ -84,8 +84,8 @@ std::unique_ptr<FontAtlas> FontAtlas::FromBytes(std::vector<uint8_t> ttf, std::s
     stbtt_GetGlyphHMetrics(&font.info, index, &advance, &bearing);
     b.glyph.advance = static_cast<float>(advance) * font.scale;
     int xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&font.info, font.scale, index, kPadding, kOnEdge, kDistanceScale, &b.w,
-                                           &b.h, &xoff, &yoff);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&font.info, font.scale, index, kPadding, kOnEdge, kDistanceScale, &b.w, &b.h, &xoff, &yoff);
     if (sdf) {
       b.pixels.assign(sdf, sdf + static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
       stbtt_FreeSDF(sdf, nullptr);

@@ -24,8 +24,8 @@ struct FontGlyph {
 // '?'. Atlas rows are stored top row first (row 0 is v = 0).
 class FontAtlas {
  public:
-  static constexpr float kBakeSize = 48.0f;   // pixels per em
-  static constexpr int kPadding = 6;          // distance-field reach around each glyph, in pixels
+  static constexpr float kBakeSize = 48.0f;  // pixels per em
+  static constexpr int kPadding = 6;         // distance-field reach around each glyph, in pixels
   static constexpr int kAtlasWidth = 1024;
 
   // The DejaVu Sans of fonts-dejavu-core.

@@ -66,7 +66,8 @@ bool GlEffectsRenderer::Init(std::string& error) {
   return true;
 }
 
-int GlEffectsRenderer::Draw(const CameraView& view, const RenderScene& scene, GlTextureCache& textures, GLuint sampler) {
+int GlEffectsRenderer::Draw(const CameraView& view, const RenderScene& scene, GlTextureCache& textures,
+                            GLuint sampler) {
   if (scene.trails.empty() && scene.particleSystems.empty()) return 0;
   BlendOverScene();
   const int draws = DrawRibbons(view, scene, textures, sampler) + DrawParticles(view, scene);
@@ -108,8 +109,10 @@ int GlEffectsRenderer::DrawRibbons(const CameraView& view, const RenderScene& sc
     first = next;
     if (_indices.empty()) continue;
     glBindBuffer(GL_ARRAY_BUFFER, _ribbonVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(RibbonVertex)), _vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(RibbonVertex)), _vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(uint32_t)), _indices.data(),
+                 GL_STREAM_DRAW);
     glBindTexture(GL_TEXTURE_2D, textures.Get(look.texture));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_INT, nullptr);
     ++draws;
@@ -127,7 +130,8 @@ int GlEffectsRenderer::DrawParticles(const CameraView& view, const RenderScene& 
   glUniform3f(_particle.Uniform("uCameraUp"), view.up.x, view.up.y, view.up.z);
   glBindVertexArray(_particleVao);
   glBindBuffer(GL_ARRAY_BUFFER, _particleBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particles.size() * sizeof(ParticleQuad)), _particles.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particles.size() * sizeof(ParticleQuad)), _particles.data(),
+               GL_STREAM_DRAW);
   glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(_particles.size()));
   return 1;
 }

@@ -12,8 +12,8 @@ bool SameParts(const std::vector<MeshPart>& a, const std::vector<MeshPart>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].shape != b[i].shape || !(a[i].size == b[i].size) || !(a[i].position == b[i].position) ||
-        !(a[i].rotation == b[i].rotation) || a[i].submesh != b[i].submesh ||
-        !(a[i].uvOffset == b[i].uvOffset) || !(a[i].uvScale == b[i].uvScale))
+        !(a[i].rotation == b[i].rotation) || a[i].submesh != b[i].submesh || !(a[i].uvOffset == b[i].uvOffset) ||
+        !(a[i].uvScale == b[i].uvScale))
       return false;
   return true;
 }
@@ -88,7 +88,8 @@ void GlMeshCache::Upload(Entry& e, const std::vector<Vector3>& positions, const 
   glBindVertexArray(e.vao);
   glGenBuffers(1, &e.vertices);
   glBindBuffer(GL_ARRAY_BUFFER, e.vertices);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+               GL_STATIC_DRAW);
   constexpr GLsizei kStride = 8 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, Offset(0));
@@ -98,7 +99,8 @@ void GlMeshCache::Upload(Entry& e, const std::vector<Vector3>& positions, const 
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, Offset(6 * sizeof(float)));
   glGenBuffers(1, &e.elements);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.elements);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
   for (GLuint loc = 3; loc <= 11; ++loc) {
     glEnableVertexAttribArray(loc);
     glVertexAttribDivisor(loc, 1);
@@ -112,9 +114,11 @@ void GlMeshCache::BindInstances(const Entry& e, GLuint buffer, size_t firstInsta
   glBindVertexArray(e.vao);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   for (GLuint c = 0; c < 4; ++c)
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, kStride,
+                          Offset(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
   for (GLuint c = 0; c < 3; ++c)
-    glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, kStride, Offset(base + offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, kStride,
+                          Offset(base + offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
   glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + offsetof(MeshInstance, color)));
   glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, kStride, Offset(base + offsetof(MeshInstance, emission)));
 }

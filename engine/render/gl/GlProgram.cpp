@@ -11,7 +11,8 @@ std::string InfoLog(GLuint object, bool program) {
   GLint length = 0;
   program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> text(static_cast<size_t>(std::max(length, 1)), '\0');
-  program ? glGetProgramInfoLog(object, length, nullptr, text.data()) : glGetShaderInfoLog(object, length, nullptr, text.data());
+  program ? glGetProgramInfoLog(object, length, nullptr, text.data())
+          : glGetShaderInfoLog(object, length, nullptr, text.data());
   return text.data();
 }
 
@@ -22,7 +23,8 @@ GLuint Compile(GLenum stage, const char* source, const char* name, std::string& 
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    error = fmt::format("{} {} shader: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment", InfoLog(shader, false));
+    error = fmt::format("{} {} shader: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                        InfoLog(shader, false));
     glDeleteShader(shader);
     return 0;
   }

@@ -79,7 +79,8 @@ std::unique_ptr<GlRenderBackend> GlRenderBackend::Create(GlSurface surface, std:
   backend->_quality = RenderQuality::Choose(renderer);
   backend->_parts = std::make_unique<Parts>(backend->_quality);
   Parts& p = *backend->_parts;
-  backend->_driver = std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" + renderer + ")";
+  backend->_driver =
+      std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" + renderer + ")";
   if (!p.scene.Init(backend->_quality.shadowSize, error) || !p.effects.Init(error) || !p.ui.Init(error)) return nullptr;
   int w = 0, h = 0;
   backend->_surface.drawableSize(w, h);
@@ -125,8 +126,8 @@ void GlRenderBackend::DrawFrame() {
     stats.meshBatches += static_cast<int>(p.scene.batcher().batches().size());
     stats.meshInstances += static_cast<int>(p.scene.batcher().instances().size());
   }
-  stats.drawCalls +=
-      p.ui.Draw({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, p.textures, p.clampSampler);
+  stats.drawCalls += p.ui.Draw({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, p.textures,
+                               p.clampSampler);
   _lastStats = stats;
   glBindSampler(0, 0);
   p.target.ResolveAndPresent();

@@ -43,8 +43,9 @@ float PixelsPerUnit(const Camera& camera) {
 int SlicesFor(const MeshDraw& d, const CameraView& view, float pixelsPerUnit) {
   const Vector3 lo = d.mesh->boundsMin(), hi = d.mesh->boundsMax();
   const float* m = d.model.m;
-  const float scale = std::sqrt(std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
-                                          m[8] * m[8] + m[9] * m[9] + m[10] * m[10]}));
+  const float scale =
+      std::sqrt(std::max({m[0] * m[0] + m[1] * m[1] + m[2] * m[2], m[4] * m[4] + m[5] * m[5] + m[6] * m[6],
+                          m[8] * m[8] + m[9] * m[9] + m[10] * m[10]}));
   const float radius = (hi - lo).Magnitude() * 0.5f * scale;
   const Vector3 centre = ProjectPoint(d.model, (lo + hi) * 0.5f);
   const float distance = view.orthographic ? 1.0f : (centre - view.eye).Magnitude() - radius;
@@ -100,8 +101,8 @@ void GlSceneRenderer::Prepare(const Camera& camera, const CameraView& view, cons
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_batcher.instances().size() * sizeof(MeshInstance)),
                _batcher.instances().data(), GL_STREAM_DRAW);
   if (_shadows.size() == 0 || scene.lights.empty() || scene.lights[0].type != LightType::Directional) return;
-  const Matrix4x4 light = DirectionalShadowMatrix(ShadowSliceCorners(camera, kShadowDistance), scene.lights[0].direction,
-                                                  _shadows.size(), kShadowCasterReach);
+  const Matrix4x4 light = DirectionalShadowMatrix(ShadowSliceCorners(camera, kShadowDistance),
+                                                  scene.lights[0].direction, _shadows.size(), kShadowCasterReach);
   _drawCalls += _shadows.Render(light, _batcher);
   _shadowed = true;
 }
@@ -143,11 +144,8 @@ bool GlSceneRenderer::Clear(const Camera& camera, const SkyLook& sky) {
       glClearColor(bg.r, bg.g, bg.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       return false;
-    case CameraClearFlags::Depth:
-      glClear(GL_DEPTH_BUFFER_BIT);
-      return false;
-    case CameraClearFlags::Nothing:
-      return false;
+    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); return false;
+    case CameraClearFlags::Nothing: return false;
   }
   return false;
 }
@@ -206,8 +204,8 @@ void GlSceneRenderer::SetMeshUniforms(const CameraView& view, const RenderScene&
     SetLinear(program.Uniform("uAmbientSky"), sky.ambientSky);
     SetLinear(program.Uniform("uAmbientEquator"), sky.ambientEquator);
     SetLinear(program.Uniform("uAmbientGround"), sky.ambientGround);
-    SetLinear(program.Uniform("uFogColor"), Color(sky.horizon.r * sky.exposure, sky.horizon.g * sky.exposure,
-                                                  sky.horizon.b * sky.exposure));
+    SetLinear(program.Uniform("uFogColor"),
+              Color(sky.horizon.r * sky.exposure, sky.horizon.g * sky.exposure, sky.horizon.b * sky.exposure));
     glUniform1f(program.Uniform("uFogDensity"), sky.hasSky && !view.orthographic ? kFogDensity : 0.0f);
     glUniform1i(program.Uniform("uShadowOn"), _shadowed ? 1 : 0);
     glUniform1i(program.Uniform("uShadowMap"), 1);

@@ -83,8 +83,9 @@ const GlShadowMap::Caster& GlShadowMap::CasterOf(const std::shared_ptr<Mesh>& me
   const std::vector<Vector3>& vertices = coarse ? low.vertices : mesh->vertices();
   static const std::vector<uint32_t> kNone;
   const std::vector<uint32_t>& triangles =
-      coarse ? (static_cast<size_t>(submesh) < low.submeshes.size() ? low.submeshes[static_cast<size_t>(submesh)] : kNone)
-             : mesh->triangles(submesh);
+      coarse
+          ? (static_cast<size_t>(submesh) < low.submeshes.size() ? low.submeshes[static_cast<size_t>(submesh)] : kNone)
+          : mesh->triangles(submesh);
   // Only the submesh's own vertices, renumbered.
   std::map<uint32_t, uint32_t> renumbered;
   for (uint32_t index : triangles) {
@@ -107,8 +108,9 @@ int GlShadowMap::Render(const Matrix4x4& lightMatrix, const DrawBatcher& batcher
       const float* m = batcher.instances()[b.firstInstance + k].model;
       const uint32_t base = static_cast<uint32_t>(_world.size() / 3);
       for (const Vector3& p : caster.vertices)
-        _world.insert(_world.end(), {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-                                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]});
+        _world.insert(_world.end(),
+                      {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                       m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]});
       for (uint32_t index : caster.triangles) _indices.push_back(base + index);
     }
   }

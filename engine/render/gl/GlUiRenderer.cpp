@@ -45,7 +45,8 @@ bool GlUiRenderer::Init(std::string& error) {
   glGenTextures(1, &_atlas);
   glBindTexture(GL_TEXTURE_2D, _atlas);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font->width(), _font->height(), 0, GL_RED, GL_UNSIGNED_BYTE, _font->pixels().data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, _font->width(), _font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+               _font->pixels().data());
   // No mipmaps: averaging a distance field over several texels erodes thin strokes at small sizes.
   glGenSamplers(1, &_atlasSampler);
   glSamplerParameteri(_atlasSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

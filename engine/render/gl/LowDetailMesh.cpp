@@ -93,7 +93,8 @@ void AddCylinder(Builder& b, Vector3 size, int slices) {
     for (int s = 0; s <= slices; ++s) {
       const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(slices);
       const Vector3 dir{std::cos(theta), 0, std::sin(theta)};
-      b.Vertex(dir * r + Vector3(0, y, 0), dir, {static_cast<float>(s) / static_cast<float>(slices), y > 0 ? 1.0f : 0.0f});
+      b.Vertex(dir * r + Vector3(0, y, 0), dir,
+               {static_cast<float>(s) / static_cast<float>(slices), y > 0 ? 1.0f : 0.0f});
     }
   b.Grid(side, 1, slices);
   for (float sign : {1.0f, -1.0f}) {
@@ -154,9 +155,7 @@ LowDetailMesh LowDetailMesh::Build(const std::vector<MeshPart>& parts, int slice
   return out;
 }
 
-int LowDetailMesh::SlicesFor(float pixelRadius) {
-  return pixelRadius <= kSmallRadius ? kSmallSlices : 0;
-}
+int LowDetailMesh::SlicesFor(float pixelRadius) { return pixelRadius <= kSmallRadius ? kSmallSlices : 0; }
 
 size_t LowDetailMesh::triangleCount() const {
   size_t n = 0;

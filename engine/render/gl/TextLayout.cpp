@@ -143,9 +143,10 @@ TextBlock LayoutText(const FontAtlas& font, std::string_view utf8, float fontSiz
       if (!g) continue;
       if (previous) pen += font.Kerning(*previous, *g) * scale;
       if (!g->empty())
-        block.glyphs.push_back({{pen + g->x0 * scale, baseline + g->y0 * scale, (g->x1 - g->x0) * scale, (g->y1 - g->y0) * scale},
-                                {g->u0, g->v0},
-                                {g->u1, g->v1}});
+        block.glyphs.push_back(
+            {{pen + g->x0 * scale, baseline + g->y0 * scale, (g->x1 - g->x0) * scale, (g->y1 - g->y0) * scale},
+             {g->u0, g->v0},
+             {g->u1, g->v1}});
       pen += g->advance * scale;
       previous = g;
     }

@@ -13,9 +13,9 @@ class FontAtlas;
 std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
 struct PlacedGlyph {
-  Rect quad;        // canvas units, y up
-  Vector2 uvMin;    // atlas coordinates at the quad's bottom-left
-  Vector2 uvMax;    // and top-right
+  Rect quad;      // canvas units, y up
+  Vector2 uvMin;  // atlas coordinates at the quad's bottom-left
+  Vector2 uvMax;  // and top-right
 };
 
 struct TextBlock {

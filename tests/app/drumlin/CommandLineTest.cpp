@@ -96,11 +96,17 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, NumbersOutsideTheirRangeAreRefusedWithStatusTwo) {
-  const std::vector<std::vector<std::string>> table = {
-      {"--level", "0"},       {"--level", "-1"},          {"--level", "10000"},
-      {"--level", "2147483647"}, {"--level", "99999999999"}, {"--autoplay", "--levels", "0"},
-      {"--autoplay", "--levels", "10000"}, {"--frames", "0"}, {"--frames", "1000000001"},
-      {"--seed", "-1"},       {"--seed", "18446744073709551616"}};
+  const std::vector<std::vector<std::string>> table = {{"--level", "0"},
+                                                       {"--level", "-1"},
+                                                       {"--level", "10000"},
+                                                       {"--level", "2147483647"},
+                                                       {"--level", "99999999999"},
+                                                       {"--autoplay", "--levels", "0"},
+                                                       {"--autoplay", "--levels", "10000"},
+                                                       {"--frames", "0"},
+                                                       {"--frames", "1000000001"},
+                                                       {"--seed", "-1"},
+                                                       {"--seed", "18446744073709551616"}};
   for (const auto& args : table) {
     const std::string flag = args[args.size() - 2];
     SCOPED_TRACE(flag + " " + args.back());

@@ -46,7 +46,8 @@ struct GameRun {
 };
 
 // One run of the game with a fresh data folder; stdout and stderr go to a file kept for the failure text.
-GameRun RunGame(const fs::path& binary, const fs::path& scratch, const std::string& tag, const std::vector<std::string>& args) {
+GameRun RunGame(const fs::path& binary, const fs::path& scratch, const std::string& tag,
+                const std::vector<std::string>& args) {
   const fs::path data = scratch / (tag + "-data");
   const fs::path picture = scratch / (tag + ".png");
   const fs::path output = scratch / (tag + ".txt");
@@ -115,8 +116,10 @@ TEST(FixedStepRepeatTest, AFixedStepWindowRunsOnVirtualClocks) {
   EXPECT_TRUE(Clock::isVirtual()) << "headless";
   EXPECT_DOUBLE_EQ(DateTime::Now().SecondsSince(DateTime::UtcNow()), 5 * 3600.0) << "an unseeded run keeps the zone";
   engine::Engine::Shutdown();
-  if (oldTz) setenv("TZ", keptTz.c_str(), 1);
-  else unsetenv("TZ");
+  if (oldTz)
+    setenv("TZ", keptTz.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -130,9 +133,9 @@ TEST(FixedStepRepeatTest, TheSameCommandGivesTheSameScreenshot) {
 
   // The boot bar, the background load of the main scene, the sky pick and level layout (both seeded
   // from the clock), taps that fire and pop balloons, and the ad continuations they start.
-  const std::vector<std::string> args = {"--fixed-step", "--seed", "5", "--level", "1", "--frames", "200",
-                                         "--click", "360,385@60", "--click", "260,390@90", "--click", "447,395@120",
-                                         "--click", "64,720@150", "--click", "640,725@170"};
+  const std::vector<std::string> args = {"--fixed-step", "--seed",  "5",          "--level", "1",          "--frames",
+                                         "200",          "--click", "360,385@60", "--click", "260,390@90", "--click",
+                                         "447,395@120",  "--click", "64,720@150", "--click", "640,725@170"};
   const GameRun first = RunGame(binary, scratch, "first", args);
   const GameRun second = RunGame(binary, scratch, "second", args);
   if (first.output.find("running headless") != std::string::npos) {

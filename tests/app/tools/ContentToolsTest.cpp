@@ -30,7 +30,7 @@ const Tool kTools[] = {{"drumlin-levelgen", false}, {"drumlin-enemygen", false},
                        {"drumlin-gungen", false}};
 
 // Folders that only the tools write: a file there that no tool writes any more is stale.
-const char* const kGeneratedFolders[] = {"Bosses",        "Enemies",      "Maps",   "Materials/Enemy",
+const char* const kGeneratedFolders[] = {"Bosses",         "Enemies",     "Maps",   "Materials/Enemy",
                                          "Materials/Guns", "Meshes/Guns", "Sounds", "Textures"};
 
 std::string ReadBytes(const fs::path& file) {
@@ -148,12 +148,15 @@ TEST_F(ContentTools, IcongenNamesTheFileItCannotUse) {
     std::vector<std::pair<const char*, const char*>> files;  // under the resources folder
     std::vector<const char*> said;
   };
-  const char* const catalogue = R"({"guns": [{"gunName": "G", "mesh": "Meshes/G", "gunColorMaterial": "Materials/G"}]})";
+  const char* const catalogue =
+      R"({"guns": [{"gunName": "G", "mesh": "Meshes/G", "gunColorMaterial": "Materials/G"}]})";
   const Case cases[] = {
       {"no catalogue", {}, {"Guns/GunData.json", "cannot be read"}},
       {"a catalogue that is not JSON", {{"Guns/GunData.json", "{\"guns\": ["}}, {"Guns/GunData.json", "parse error"}},
       {"a catalogue without guns", {{"Guns/GunData.json", "{}"}}, {"Guns/GunData.json", "guns"}},
-      {"a gun without a mesh", {{"Guns/GunData.json", R"({"guns": [{"gunName": "G"}]})"}}, {"Guns/GunData.json", "mesh"}},
+      {"a gun without a mesh",
+       {{"Guns/GunData.json", R"({"guns": [{"gunName": "G"}]})"}},
+       {"Guns/GunData.json", "mesh"}},
       {"a mesh that is not there", {{"Guns/GunData.json", catalogue}}, {"Meshes/G.json", "cannot be read"}},
       {"a mesh part of a shape icons do not draw",
        {{"Guns/GunData.json", catalogue}, {"Meshes/G.json", R"({"parts": [{"shape": "Quad"}]})"}},

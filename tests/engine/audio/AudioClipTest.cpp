@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Resources.h"
@@ -61,10 +61,25 @@ struct BadWav {
 TEST(AudioClipTest, RejectsBadFilesSayingWhatWasExpected) {
   const BadWav cases[] = {
       {"float samples", [](WavSpec& s) { s.format = 3; }, "uncompressed PCM (format 3)"},
-      {"extensible float", [](WavSpec& s) { s.extensible = true; s.subFormat = 3; }, "uncompressed PCM (format 3)"},
+      {"extensible float",
+       [](WavSpec& s) {
+         s.extensible = true;
+         s.subFormat = 3;
+       },
+       "uncompressed PCM (format 3)"},
       {"8-bit", [](WavSpec& s) { s.bits = 8; }, "16-bit samples (found 8-bit)"},
-      {"24-bit", [](WavSpec& s) { s.bits = 24; s.samples = {1, 2, 3}; }, "16-bit samples (found 24-bit)"},
-      {"no channels", [](WavSpec& s) { s.channels = 0; s.blockAlign = 2; }, "1 or 2 channels (found 0)"},
+      {"24-bit",
+       [](WavSpec& s) {
+         s.bits = 24;
+         s.samples = {1, 2, 3};
+       },
+       "16-bit samples (found 24-bit)"},
+      {"no channels",
+       [](WavSpec& s) {
+         s.channels = 0;
+         s.blockAlign = 2;
+       },
+       "1 or 2 channels (found 0)"},
       {"surround", [](WavSpec& s) { s.channels = 6; }, "1 or 2 channels (found 6)"},
       {"zero rate", [](WavSpec& s) { s.rate = 0; }, "a sample rate of 1 to 1000000 Hz (found 0)"},
       {"block size", [](WavSpec& s) { s.blockAlign = 3; }, "a block size of 2 bytes"},
@@ -73,7 +88,12 @@ TEST(AudioClipTest, RejectsBadFilesSayingWhatWasExpected) {
       {"data first", [](WavSpec& s) { s.dataFirst = true; }, "a fmt chunk before the data chunk"},
       {"no data", [](WavSpec& s) { s.withData = false; }, "a data chunk"},
       {"empty data", [](WavSpec& s) { s.samples.clear(); }, "at least one sample frame"},
-      {"half a frame", [](WavSpec& s) { s.channels = 2; s.samples = {1, 2, 3}; }, "whole sample frames of 4 bytes"},
+      {"half a frame",
+       [](WavSpec& s) {
+         s.channels = 2;
+         s.samples = {1, 2, 3};
+       },
+       "whole sample frames of 4 bytes"},
       {"truncated", [](WavSpec& s) { s.dataTrim = 4; }, "truncated file"},
       {"size beyond end", [](WavSpec& s) { s.dataSizeDelta = 1000; }, "it claims 1012 bytes, 12 remain"},
   };

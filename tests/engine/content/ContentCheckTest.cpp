@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <unistd.h>
 #include <set>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "ContentFixture.h"
 #include "engine/content/ContentCheck.h"
@@ -65,13 +65,15 @@ TEST_F(ContentCheckTest, RequiredWiringThatIsMissingFailsWithFileAndPointer) {
         "resources/Bad/RequiredNoComponent.json: /root/components/0/target: expected an object with a ContentTarget "
         "component (\"Part\" has none)"})
     EXPECT_THAT(errors, testing::Contains(std::string(line)));
-  EXPECT_THAT(errors, testing::Contains(testing::StartsWith("scenes/Bad/RequiredNowhere.json: /objects/0/components/0/target: ")));
+  EXPECT_THAT(errors, testing::Contains(
+                          testing::StartsWith("scenes/Bad/RequiredNowhere.json: /objects/0/components/0/target: ")));
   EXPECT_THAT(errors, testing::Not(testing::Contains(testing::StartsWith("resources/Prefabs/Wired.json"))));
 
   auto op = SceneManager::LoadSceneAsync("Bad/NullRequired");
   Frames(1);
-  EXPECT_EQ(op->error(), "scenes/Bad/NullRequired.json: /objects/0/components/1/target: expected a reference "
-                         "{\"ref\": \"path\"} (ContentWired requires one here; null leaves it empty)");
+  EXPECT_EQ(op->error(),
+            "scenes/Bad/NullRequired.json: /objects/0/components/1/target: expected a reference "
+            "{\"ref\": \"path\"} (ContentWired requires one here; null leaves it empty)");
 }
 
 TEST_F(ContentCheckTest, CleanContentPasses) {
@@ -99,7 +101,8 @@ TEST_F(ContentCheckTest, CheckersRunAfterTheFilesAndEachReportsItsError) {
   });
   ScopedChecker crash("fixture crash", [] { throw std::runtime_error("boom"); });
   const auto errors = CheckAllContent();
-  EXPECT_THAT(errors, testing::Contains("resources/Ordered/b.json: /title: expected a title that is not a single letter"));
+  EXPECT_THAT(errors,
+              testing::Contains("resources/Ordered/b.json: /title: expected a title that is not a single letter"));
   EXPECT_THAT(errors, testing::Contains("content check \"fixture crash\": boom"));
   EXPECT_THAT(errors, testing::Contains(testing::StartsWith("scenes/Bad/UnknownType.json: ")));
 }

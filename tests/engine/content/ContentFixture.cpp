@@ -89,14 +89,14 @@ const std::vector<BadCase>& BadCases() {
   static const std::vector<BadCase> cases = {
       {"unknown component type", K::Scene, "Bad/UnknownType", "scenes/Bad/UnknownType.json",
        "/objects/0/components/0/type", "expected a registered component type (\"NoSuchThing\" is not registered)"},
-      {"unknown field", K::Scene, "Bad/UnknownField", "scenes/Bad/UnknownField.json",
-       "/objects/0/components/0/speeed", "expected a field of ContentProbe (flag, small,"},
+      {"unknown field", K::Scene, "Bad/UnknownField", "scenes/Bad/UnknownField.json", "/objects/0/components/0/speeed",
+       "expected a field of ContentProbe (flag, small,"},
       {"wrong kind", K::Scene, "Bad/WrongKind", "scenes/Bad/WrongKind.json", "/objects/0/components/0/count",
        "expected an integer"},
       {"integer out of range", K::Scene, "Bad/OutOfRange", "scenes/Bad/OutOfRange.json",
        "/objects/0/components/0/small", "expected an integer in -128..127"},
-      {"bad reference path", K::Scene, "Bad/BadRefPath", "scenes/Bad/BadRefPath.json",
-       "/objects/0/components/0/other", "\"Game/Nope\" leads nowhere"},
+      {"bad reference path", K::Scene, "Bad/BadRefPath", "scenes/Bad/BadRefPath.json", "/objects/0/components/0/other",
+       "\"Game/Nope\" leads nowhere"},
       {"referenced object lacks the component", K::Scene, "Bad/MissingComponent", "scenes/Bad/MissingComponent.json",
        "/objects/0/components/1/target", "expected an object with a ContentTarget component (\"Game\" has none)"},
       {"missing asset", K::Scene, "Bad/MissingAsset", "scenes/Bad/MissingAsset.json",
@@ -130,15 +130,15 @@ const std::vector<BadCase>& BadCases() {
        "/root/components/0/other", "expected a path to an object of this template"},
       {"template cycle", K::Resource, "Bad/CycleA", "resources/Bad/CycleB.json", "/root/children/0/template",
        "expected no cycle of resources (Bad/CycleA -> Bad/CycleB -> Bad/CycleA)"},
-      {"template cycle, other way", K::Resource, "Bad/CycleB", "resources/Bad/CycleA.json",
-       "/root/children/0/template", "expected no cycle of resources (Bad/CycleB -> Bad/CycleA -> Bad/CycleB)"},
+      {"template cycle, other way", K::Resource, "Bad/CycleB", "resources/Bad/CycleA.json", "/root/children/0/template",
+       "expected no cycle of resources (Bad/CycleB -> Bad/CycleA -> Bad/CycleB)"},
       {"asset loader by extension", K::Resource, "Bad/BadTone", "resources/Bad/BadTone.tone", "",
        "expected a frequency in hertz"},
       {"required reference left out of a template", K::Resource, "Bad/UnwiredTemplate",
        "resources/Bad/UnwiredTemplate.json", "/root/components/1",
        "expected a field \"target\" (ContentWired requires a reference {\"ref\": \"path\"} there)"},
-      {"required asset left out", K::Scene, "Bad/UnwiredAsset", "scenes/Bad/UnwiredAsset.json", "/objects/0/components/1",
-       "expected a field \"settings\" (ContentWired requires a resource path there)"},
+      {"required asset left out", K::Scene, "Bad/UnwiredAsset", "scenes/Bad/UnwiredAsset.json",
+       "/objects/0/components/1", "expected a field \"settings\" (ContentWired requires a resource path there)"},
       {"required reference set to null", K::Scene, "Bad/NullRequired", "scenes/Bad/NullRequired.json",
        "/objects/0/components/1/target",
        "expected a reference {\"ref\": \"path\"} (ContentWired requires one here; null leaves it empty)"},
@@ -157,12 +157,8 @@ const std::vector<BadCase>& BadCases() {
 std::optional<ContentError> RunBadCase(const BadCase& c) {
   try {
     switch (c.kind) {
-      case LoadKind::Scene:
-        SceneManager::LoadScene(c.name);
-        break;
-      case LoadKind::Resource:
-        Resources::Load(c.name);
-        break;
+      case LoadKind::Scene: SceneManager::LoadScene(c.name); break;
+      case LoadKind::Resource: Resources::Load(c.name); break;
       case LoadKind::Instantiate:
         if (auto t = Resources::Load<Template>(c.name)) Instantiate(*t);
         break;

@@ -33,7 +33,8 @@ class ContentRobustnessTest : public ContentTest {
   }
 
   static Json Mutated(const Json& original, std::mt19937& rng) {
-    static const Json kValues = Json::parse(R"([null, true, -1, 0, 300, 2.5, 1e300, "", "x", "Game", "#zz", "Prefabs/Enemy",
+    static const Json kValues =
+        Json::parse(R"([null, true, -1, 0, 300, 2.5, 1e300, "", "x", "Game", "#zz", "Prefabs/Enemy",
         "Prefabs/Squad", "../x", [], {}, [1, 2], [0, 0, 0], {"ref": "Game"}, {"ref": ""}, {"ref": "Nope/Deeper"},
         {"type": "ContentProbe"}, {"template": "Prefabs/Enemy"}, {"name": "N", "children": [{"name": "M"}]}])");
     Json j = original;

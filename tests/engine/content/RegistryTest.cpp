@@ -134,13 +134,12 @@ TEST_F(RegistryTest, SecondRegistrationOfANameIsRefusedAndReported) {
         RegisterComponent<ContentRecorder>("ContentTarget");
         RegisterEnum<Mood>("MoodAgain", {{"Calm", Mood::Calm}});
         const auto problems = Registry::Problems();
-        const bool ok = Registry::Find("ContentTarget") == first &&
-                        Registry::Find("ContentTarget")->type == std::type_index(typeid(ContentTarget)) &&
-                        problems.size() >= 2 &&
-                        problems[problems.size() - 2].find("\"ContentTarget\" is registered twice") !=
-                            std::string::npos &&
-                        problems.back().find("\"Mood\" and \"MoodAgain\"") != std::string::npos &&
-                        log.ContainsPrefix("Content registry: \"ContentTarget\" is registered twice");
+        const bool ok =
+            Registry::Find("ContentTarget") == first &&
+            Registry::Find("ContentTarget")->type == std::type_index(typeid(ContentTarget)) && problems.size() >= 2 &&
+            problems[problems.size() - 2].find("\"ContentTarget\" is registered twice") != std::string::npos &&
+            problems.back().find("\"Mood\" and \"MoodAgain\"") != std::string::npos &&
+            log.ContainsPrefix("Content registry: \"ContentTarget\" is registered twice");
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

@@ -67,8 +67,8 @@ TEST_F(SceneReaderTest, InactiveObjectsInASceneWakeOnFirstActivation) {
 }
 
 TEST_F(SceneReaderTest, EveryCreationHookOfASceneRunsBeforeAnyEnableHook) {
-  const std::vector<std::string> awake = {"awake:First", "awake:Top", "awake:A", "awake:A", "awake:A1", "awake:B",
-                                          "awake:Second"};
+  const std::vector<std::string> awake = {"awake:First", "awake:Top", "awake:A",     "awake:A",
+                                          "awake:A1",    "awake:B",   "awake:Second"};
   std::vector<std::string> expected = awake;
   for (const std::string& e : awake) expected.push_back("enable:" + e.substr(6));
   SceneManager::LoadScene("Lifecycle");

@@ -25,8 +25,10 @@ class DateTimeTest : public testing_support::ProcessTest {
     _hadTz = std::getenv("TZ") != nullptr;
   }
   void TearDown() override {
-    if (_hadTz) setenv("TZ", _oldTz.c_str(), 1);
-    else unsetenv("TZ");
+    if (_hadTz)
+      setenv("TZ", _oldTz.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
     ProcessTest::TearDown();
   }

@@ -76,7 +76,7 @@ TEST_F(DestroyTest, DestroyFromEndOfFrameRoutineTakesEffectAtTheSecondFlush) {
   Ref<GameObject> ref = victim;
   Frames(1);
   EXPECT_TRUE(probe.aliveAtRender.at(0));  // still there while the frame renders
-  EXPECT_FALSE(ref);                        // gone once the frame has ended
+  EXPECT_FALSE(ref);                       // gone once the frame has ended
 }
 
 TEST_F(DestroyTest, DelayedDestroyWaitsForGameTime) {

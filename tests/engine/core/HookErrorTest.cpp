@@ -71,9 +71,10 @@ class HookErrorTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     gUpdates = 0;
-    SceneManager::SetReader([](const std::string&, const std::function<void(float)>&) -> std::unique_ptr<PreparedScene> {
-      return std::make_unique<ThrowerScene>();
-    });
+    SceneManager::SetReader(
+        [](const std::string&, const std::function<void(float)>&) -> std::unique_ptr<PreparedScene> {
+          return std::make_unique<ThrowerScene>();
+        });
   }
 };
 

@@ -50,8 +50,8 @@ TEST_F(LifecycleTest, StartRunsOnceBeforeTheFirstUpdate) {
   a->AddComponent<Recorder>();
   EXPECT_EQ(gEvents, (std::vector<std::string>{"awake:A", "enable:A"}));
   Frames(2);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"awake:A", "enable:A", "start:A", "update:A", "late:A", "update:A",
-                                               "late:A"}));
+  EXPECT_EQ(gEvents,
+            (std::vector<std::string>{"awake:A", "enable:A", "start:A", "update:A", "late:A", "update:A", "late:A"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedInactiveIsCreatedOnFirstActivation) {

@@ -12,12 +12,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/device/Reachability.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/prefs/KeyValueStore.h"
-#include "engine/core/Screen.h"
 #include "engine/settings/Settings.h"
 #include "support/EngineFixture.h"
 

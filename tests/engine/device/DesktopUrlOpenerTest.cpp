@@ -81,7 +81,8 @@ TEST_F(DesktopUrlOpenerTest, RefusesEverythingButHttpAndHttpsAddresses) {
     for (const auto& e : log.entries()) EXPECT_EQ(e.text.find('\n'), std::string::npos) << "one line per refusal";
   }
   EXPECT_TRUE(launcher.commands.empty());
-  EXPECT_FALSE(DesktopUrlOpener::IsBrowserAddress(std::string(DesktopUrlOpener::kMaximumLength, 'a').insert(0, "https://")));
+  EXPECT_FALSE(
+      DesktopUrlOpener::IsBrowserAddress(std::string(DesktopUrlOpener::kMaximumLength, 'a').insert(0, "https://")));
 }
 
 TEST_F(DesktopUrlOpenerTest, TheStorePageIsLoggedAsHavingNoStore) {
@@ -89,7 +90,8 @@ TEST_F(DesktopUrlOpenerTest, TheStorePageIsLoggedAsHavingNoStore) {
   DesktopUrlOpener opener = launcher.MakeOpener();
   LogCapture log;
   EXPECT_FALSE(opener.Open("market://details?id=com.drumlin.balloonshooter"));
-  EXPECT_TRUE(log.Contains("OpenURL: no store on this device; not opening market://details?id=com.drumlin.balloonshooter"));
+  EXPECT_TRUE(
+      log.Contains("OpenURL: no store on this device; not opening market://details?id=com.drumlin.balloonshooter"));
   EXPECT_EQ(Warnings(log), 0);
   EXPECT_TRUE(launcher.commands.empty());
 }
@@ -180,7 +182,8 @@ TEST_F(DesktopUrlOpenerTest, LaunchersAreCollectedFromTheFrameLoopAndFailuresLog
 
   launcher.spawnResult = -ENOENT;
   EXPECT_FALSE(opener.Open("https://example.com/privacy"));
-  EXPECT_TRUE(log.Contains("OpenURL: cannot start xdg-open for https://example.com/privacy (No such file or directory)"));
+  EXPECT_TRUE(
+      log.Contains("OpenURL: cannot start xdg-open for https://example.com/privacy (No such file or directory)"));
   EXPECT_EQ(opener.pendingCount(), 0u);
 }
 

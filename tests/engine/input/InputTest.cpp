@@ -164,7 +164,7 @@ TEST_F(InputTest, EventsPostedOutOfFrameOrderLatchOnTheirFramesInPostingOrder) {
     int64_t frame;  // 0: the next latch; a past frame means the next latch too
     const char* text;
   };
-  const Post posts[] = {{base + 3, "c1"}, {base + 1, "a1"}, {0, "n1"}, {base + 3, "c2"},
+  const Post posts[] = {{base + 3, "c1"}, {base + 1, "a1"}, {0, "n1"},  {base + 3, "c2"},
                         {base + 1, "a2"}, {base + 2, "b"},  {-5, "n2"}, {base + 1, "a3"}};
   for (const Post& p : posts) Input::PostAt(p.frame, InputEvent::Typed(p.text));
   EXPECT_EQ(Input::pendingCount(), std::size(posts));

@@ -92,15 +92,31 @@ TEST_F(ColliderTest, StaticCollidersFollowEveryChangeUpTheirHierarchy) {
   };
   const Case cases[] = {
       {"at rest where it was made", [](GameObject*, GameObject*, BoxCollider*) {}, {0, 0.35f, 0}},
-      {"the grandparent moves up", [](GameObject* b, GameObject*, BoxCollider*) { b->transform()->SetPosition({0, 1, 0}); },
+      {"the grandparent moves up",
+       [](GameObject* b, GameObject*, BoxCollider*) {
+         b->transform()->SetPosition({0, 1, 0});
+       },
        {0, 1.35f, 0}},
-      {"the parent moves aside", [](GameObject*, GameObject* h, BoxCollider*) { h->transform()->SetLocalPosition({3, 0, 0}); },
+      {"the parent moves aside",
+       [](GameObject*, GameObject* h, BoxCollider*) {
+         h->transform()->SetLocalPosition({3, 0, 0});
+       },
        {3, 1.35f, 0}},
-      {"the parent scales up", [](GameObject*, GameObject* h, BoxCollider*) { h->transform()->SetLocalScale({1, 5, 1}); },
+      {"the parent scales up",
+       [](GameObject*, GameObject* h, BoxCollider*) {
+         h->transform()->SetLocalScale({1, 5, 1});
+       },
        {3, 1.75f, 0}},
-      {"only the shape grows", [](GameObject*, GameObject*, BoxCollider* c) { c->size = {2, 0.4f, 2}; }, {3, 2.25f, 0}},
+      {"only the shape grows",
+       [](GameObject*, GameObject*, BoxCollider* c) {
+         c->size = {2, 0.4f, 2};
+       },
+       {3, 2.25f, 0}},
       {"the grandparent turns upside down",
-       [](GameObject* b, GameObject*, BoxCollider*) { b->transform()->SetEulerAngles({0, 0, 180}); }, {-3, 2.25f, 0}},
+       [](GameObject* b, GameObject*, BoxCollider*) {
+         b->transform()->SetEulerAngles({0, 0, 180});
+       },
+       {-3, 2.25f, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,9 +69,9 @@ TEST_F(ContactTest, TriggersReportOverlapsAndPushNothing) {
 TEST_F(ContactTest, WhichPairsMeet) {
   struct Case {
     const char* name;
-    bool kinematic;  // the moving ball's body
-    bool trigger;    // the ball's collider
-    bool staticBody; // the target has no body (else a kinematic body)
+    bool kinematic;   // the moving ball's body
+    bool trigger;     // the ball's collider
+    bool staticBody;  // the target has no body (else a kinematic body)
     bool expectHook;
   };
   const Case cases[] = {

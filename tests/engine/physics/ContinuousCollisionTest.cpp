@@ -19,7 +19,9 @@ struct Shot {
 };
 
 std::string Name(const Shot& s) {
-  const char* t = s.target == Target::ThinWall ? "thin wall" : s.target == Target::SmallStaticBall ? "small ball" : "balloon";
+  const char* t = s.target == Target::ThinWall          ? "thin wall"
+                  : s.target == Target::SmallStaticBall ? "small ball"
+                                                        : "balloon";
   return std::string(t) + " at " + std::to_string(static_cast<int>(s.speed)) +
          (s.mode == CollisionDetectionMode::Discrete ? " discrete" : " continuous");
 }

@@ -75,9 +75,9 @@ TEST_F(PhysicsLifecycleTest, CollidersSwitchedOffAndOnComeBackAtTheirCurrentSize
     float radiusA, radiusB, shelfHeight;
   };
   const Case cases[] = {
-      {1.0f, 0.5f, 0.2f},   // the two balls trade sizes in one step
-      {1.0f, 0.5f, 1.0f},   // same sizes again; the shelf grows
-      {0.25f, 0.25f, 0.2f}, // both shrink to one size; the shelf back as it was
+      {1.0f, 0.5f, 0.2f},    // the two balls trade sizes in one step
+      {1.0f, 0.5f, 1.0f},    // same sizes again; the shelf grows
+      {0.25f, 0.25f, 0.2f},  // both shrink to one size; the shelf back as it was
       {0.5f, 1.0f, 0.6f},
   };
   int round = 0;

@@ -71,7 +71,8 @@ void MakeStore(const fs::path& dir) {
 template <class Body>
 void InChild(const fs::path& dir, Body body) {
   if (geteuid() == 0) {
-    for (const auto& e : fs::recursive_directory_iterator(dir)) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
   }
   int fds[2];
@@ -212,7 +213,8 @@ TEST(KeyValueStoreFaultTest, AFileThatMayNotBeReadIsLeftAsItIs) {
     LogCapture log;
     CHILD_EXPECT(!KeyValueStore::Open(dir.path));
     CHILD_EXPECT(!KeyValueStore::Instance().isPersistent());
-    CHILD_EXPECT(log.ContainsPrefix("Key-value store " + file.string() + " cannot be read (cannot read it: Permission denied)"));
+    CHILD_EXPECT(
+        log.ContainsPrefix("Key-value store " + file.string() + " cannot be read (cannot read it: Permission denied)"));
     KeyValueStore::Instance().SetInt("KEY_LEVEL_NUMBER", 2);
     KeyValueStore::Close();
     chmod(file.c_str(), 0600);

@@ -229,10 +229,10 @@ TEST_F(KeyValueStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreStarts) {
   ASSERT_GT(good.size(), 4u * 4096u);
   struct Case {
     const char* name;
-    std::string bytes;       // the file's content, unless folder
-    bool folder = false;     // a folder in the file's place
-    const char* expected;    // in the logged reason
-    bool withLog = true;     // a stale log beside it
+    std::string bytes;     // the file's content, unless folder
+    bool folder = false;   // a folder in the file's place
+    const char* expected;  // in the logged reason
+    bool withLog = true;   // a stale log beside it
   };
   std::string foreign = good;
   foreign.replace(68, 4, "\x00\x00\x00\x07", 4);  // the header's application id
@@ -246,9 +246,10 @@ TEST_F(KeyValueStoreTest, UnusableFilesAreMovedAsideAndAFreshStoreStarts) {
     const fs::path f = d.path / "other.sqlite3";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA application_id=1146244428; PRAGMA user_version=1; CREATE TABLE prefs(name, value);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "PRAGMA application_id=1146244428; PRAGMA user_version=1; CREATE TABLE prefs(name, value);",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     otherLayout = ReadBytes(f);
   }
@@ -323,7 +324,8 @@ TEST_F(KeyValueStoreTest, ALogWithoutItsDatabaseIsMovedAsideNotDeleted) {
   WriteBytes(File().string() + "-wal", "frames");
   LogCapture log;
   ASSERT_TRUE(KeyValueStore::Open(dir.path));
-  EXPECT_TRUE(log.ContainsPrefix("Key-value store " + File().string() + " cannot be read (a log without its database)"));
+  EXPECT_TRUE(
+      log.ContainsPrefix("Key-value store " + File().string() + " cannot be read (a log without its database)"));
   const auto aside = MovedAside(dir.path);
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_TRUE(aside[0].string().ends_with("-wal"));
@@ -395,9 +397,12 @@ TEST_F(KeyValueStoreTest, EveryReturnedWriteSurvivesSigkill) {
       KeyValueStore& s = KeyValueStore::Instance();
       for (int i = 0; i < 100000; ++i) {
         const std::string key = std::to_string(round) + "." + std::to_string(i);
-        if (i % 3 == 0) s.SetInt(key, i);
-        else if (i % 3 == 1) s.SetFloat(key, static_cast<float>(i) + 0.25f);
-        else s.SetString(key, "v" + std::to_string(i));
+        if (i % 3 == 0)
+          s.SetInt(key, i);
+        else if (i % 3 == 1)
+          s.SetFloat(key, static_cast<float>(i) + 0.25f);
+        else
+          s.SetString(key, "v" + std::to_string(i));
         if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
       }
       for (;;) pause();

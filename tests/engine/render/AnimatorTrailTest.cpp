@@ -144,7 +144,8 @@ TEST_F(TrailRendererTest, KeepsEveryRecentPointInOrderAsItsLengthChanges) {
     const int n = trail->positionCount();
     EXPECT_GE(n, p.minPoints);
     EXPECT_LE(n, p.maxPoints);
-    for (int i = 0; i < n; ++i) ASSERT_EQ(trail->GetPosition(i), Vector3(0, 0, static_cast<float>(z - (n - 1) + i))) << i;
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(trail->GetPosition(i), Vector3(0, 0, static_cast<float>(z - (n - 1) + i))) << i;
     EXPECT_THROW(trail->GetPosition(n), std::out_of_range);
     EXPECT_THROW(trail->GetPosition(-1), std::out_of_range);
   }

@@ -114,8 +114,8 @@ TEST_F(CameraTest, ARenderRotationTurnsTheDrawnViewButNotTheProjections) {
 TEST_F(CameraTest, RayThroughAPixelStartsOnTheNearPlaneAndPassesThroughItsWorldPoints) {
   Camera* cam = MakeCamera({0, 5, -20}, {10, 0, 0});
   Ray ray = cam->ScreenPointToRay({123, 987, 0});
-  EXPECT_NEAR(Vector3::Dot(ray.origin - cam->transform()->position(), cam->transform()->forward()),
-              cam->nearClipPlane, 1e-4f);
+  EXPECT_NEAR(Vector3::Dot(ray.origin - cam->transform()->position(), cam->transform()->forward()), cam->nearClipPlane,
+              1e-4f);
   EXPECT_NEAR(ray.direction.Magnitude(), 1.0f, 1e-5f);
   Vector3 deep = cam->ScreenToWorldPoint({123, 987, 100});
   Vector3 along = ray.origin + ray.direction * Vector3::Dot(deep - ray.origin, ray.direction);

@@ -5,8 +5,8 @@
 #include "engine/core/ContentError.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Texture.h"
 #include "engine/render/RenderContentFixture.h"
+#include "engine/render/Texture.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -36,7 +36,8 @@ class MaterialTest : public render_test::RenderContentTest {
 
 TEST_F(MaterialTest, RendererGetsItsOwnCopyAndLeavesTheSharedMaterialAlone) {
   WriteBalloonMaterial();
-  const char* balloon = R"({"name": "Balloon", "components": [{"type": "MeshRenderer", "materials": ["Materials/Balloon"]}]})";
+  const char* balloon =
+      R"({"name": "Balloon", "components": [{"type": "MeshRenderer", "materials": ["Materials/Balloon"]}]})";
   MeshRenderer* a = Spawn("A", balloon)->GetComponent<MeshRenderer>();
   MeshRenderer* b = Spawn("B", balloon)->GetComponent<MeshRenderer>();
   auto shared = Resources::Load<Material>("Materials/Balloon");
@@ -103,8 +104,9 @@ TEST_F(MaterialTest, PropertiesByNameAndById) {
 
 TEST_F(MaterialTest, MaterialFileReadsColoursFloatsAndTextures) {
   WriteQuadPng("Textures/Face.png");
-  Write("Materials/Face.json",
-        R"({"type": "Material", "shader": "Unlit", "colors": {"_BaseColor": "#336699", "_EmissionColor": [1, 1, 0, 0.5]},
+  Write(
+      "Materials/Face.json",
+      R"({"type": "Material", "shader": "Unlit", "colors": {"_BaseColor": "#336699", "_EmissionColor": [1, 1, 0, 0.5]},
             "floats": {"_Metallic": 1}, "textures": {"_BaseMap": "Textures/Face", "_MainTex": null}})");
   auto m = Resources::Load<Material>("Materials/Face");
   ASSERT_TRUE(m);
@@ -206,7 +208,7 @@ TEST_F(MaterialTest, CodeMadeTexturesAreFilledAndBounded) {
   EXPECT_EQ(t.GetPixel(2, 1), Color(1, 0, 0, 1));
   t.SetPixel(1, 1, Color(0, 0, 1, 1));
   EXPECT_EQ(t.GetPixel(1, 1), Color(0, 0, 1, 1));
-  t.SetPixel(5, 5, Color::Black());  // outside: ignored
+  t.SetPixel(5, 5, Color::Black());                // outside: ignored
   EXPECT_EQ(t.GetPixel(9, 9), Color(1, 0, 0, 1));  // clamped to the corner
   EXPECT_THROW(Texture(0, 4), std::invalid_argument);
   EXPECT_THROW(Texture(Texture::kMaxDimension + 1, 1), std::invalid_argument);

@@ -161,7 +161,7 @@ TEST_F(ParticleSystemTest, ParticlesMoveOutwardWithinTheCone) {
   ps->burstCount = 50;
   ps->maxParticles = 40;
   ps->Play();
-  Frames(2);  // emitted on the first step, moved on the second
+  Frames(2);                           // emitted on the first step, moved on the second
   ASSERT_EQ(ps->particleCount(), 40);  // capped
   for (const Particle& p : ps->particles()) {
     Vector3 d = (p.position - Vector3(0, 10, 0)).Normalized();

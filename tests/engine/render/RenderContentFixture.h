@@ -16,9 +16,8 @@ class RenderContentTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    _root = std::filesystem::temp_directory_path() /
-            ("drumlin-render-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    _root = std::filesystem::temp_directory_path() / ("drumlin-render-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(_root / "resources");
     std::filesystem::create_directories(_root / "scenes");
     engine::Resources::SetContentRoot(_root);

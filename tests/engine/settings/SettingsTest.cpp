@@ -82,9 +82,14 @@ TEST_F(SettingsTest, EnvironmentWinsOverFileWhichWinsOverDefault) {
 TEST_F(SettingsTest, TypedReadsParseOrFallBackWithOneWarningNamingTheSource) {
   Write(R"({"retries": 3, "ratio": 2.5, "gap": 3.5, "small": 300, "huge": 18446744073709551615,
             "enabled": true, "word_flag": "yes", "app_id": 12345})");
-  Settings::Load(file, {{"DRUMLIN_ENV_INT", " 7 "}, {"DRUMLIN_ENV_BAD_INT", "7x"}, {"DRUMLIN_ENV_FLAG", "Off"},
-                        {"DRUMLIN_ENV_ON", "1"}, {"DRUMLIN_ENV_BAD_FLAG", "maybe"}, {"DRUMLIN_ENV_RATIO", "0.25"},
-                        {"DRUMLIN_ENV_NAN", "nan"}, {"DRUMLIN_ENV_EMPTY", ""}});
+  Settings::Load(file, {{"DRUMLIN_ENV_INT", " 7 "},
+                        {"DRUMLIN_ENV_BAD_INT", "7x"},
+                        {"DRUMLIN_ENV_FLAG", "Off"},
+                        {"DRUMLIN_ENV_ON", "1"},
+                        {"DRUMLIN_ENV_BAD_FLAG", "maybe"},
+                        {"DRUMLIN_ENV_RATIO", "0.25"},
+                        {"DRUMLIN_ENV_NAN", "nan"},
+                        {"DRUMLIN_ENV_EMPTY", ""}});
 
   struct Case {
     const char* name;
@@ -112,7 +117,8 @@ TEST_F(SettingsTest, TypedReadsParseOrFallBackWithOneWarningNamingTheSource) {
       {"environment bad boolean", [] { return Settings::Get("env_bad_flag", true) == true; },
        "environment DRUMLIN_ENV_BAD_FLAG: expected true or false"},
       {"environment number", [] { return Settings::Get("env_ratio", 0.0) == 0.25; }, ""},
-      {"environment nan", [] { return Settings::Get("env_nan", 1.0) == 1.0; }, "environment DRUMLIN_ENV_NAN: expected a number"},
+      {"environment nan", [] { return Settings::Get("env_nan", 1.0) == 1.0; },
+       "environment DRUMLIN_ENV_NAN: expected a number"},
       {"empty variable is an empty text", [] { return Settings::Get("env_empty", "default").empty(); }, ""},
   };
   for (const Case& c : cases) {
@@ -140,14 +146,18 @@ TEST_F(SettingsTest, BadFilesAreWarningsNamingFileAndPointerAndTheGameGoesOn) {
     bool keepsGoodEntry;  // the valid "server_address" entry still loads
   };
   const Case cases[] = {
-      {"syntax error", "{\"server_address\": \"https://x\",\n  \"retries\": }", "settings.json: not valid JSON (parse error at line 2, column", false},
-      {"not an object", R"(["server_address"])", "settings.json at \"\" (the top level): expected an object of settings, got an array", false},
+      {"syntax error", "{\"server_address\": \"https://x\",\n  \"retries\": }",
+       "settings.json: not valid JSON (parse error at line 2, column", false},
+      {"not an object", R"(["server_address"])",
+       "settings.json at \"\" (the top level): expected an object of settings, got an array", false},
       {"nested object", R"({"server_address": "https://x", "ads": {"unit": "a"}})",
        "settings.json at /ads: expected a string, number or boolean, got an object; the entry is ignored", true},
-      {"null value", R"({"server_address": "https://x", "retries": null})", "settings.json at /retries: expected a string, number or boolean, got null", true},
+      {"null value", R"({"server_address": "https://x", "retries": null})",
+       "settings.json at /retries: expected a string, number or boolean, got null", true},
       {"key with capitals", R"({"server_address": "https://x", "Bad-Key": 1})",
        "settings.json at /Bad-Key: a key is lower-case letters, digits and underscores", true},
-      {"key with a slash and a line break", "{\"server_address\": \"https://x\", \"a/b\\n\": 1}", "settings.json at /a~1b\\x0a: a key is", true},
+      {"key with a slash and a line break", "{\"server_address\": \"https://x\", \"a/b\\n\": 1}",
+       "settings.json at /a~1b\\x0a: a key is", true},
       {"empty file", "", "settings.json: not valid JSON", false},
   };
   for (const Case& c : cases) {
@@ -169,7 +179,8 @@ TEST_F(SettingsTest, MissingFileIsQuietAndAFolderIsAWarning) {
     LogCapture log;
     Settings::Load(dir / "none.json", {});
     EXPECT_EQ(Warnings(log), 0);
-    EXPECT_TRUE(log.Contains("Settings: no settings file at " + (dir / "none.json").string() + ", 0 from the environment"));
+    EXPECT_TRUE(
+        log.Contains("Settings: no settings file at " + (dir / "none.json").string() + ", 0 from the environment"));
   }
   {
     LogCapture log;
@@ -229,11 +240,17 @@ TEST_F(SettingsTest, RepeatedKeysAndWrongKindsOfKnownKeysAreWarnedAtLoad) {
   };
   const std::string huge(300 * 1024, 'y');
   const Case cases[] = {
-      {"a key given twice", R"({"server_address": "https://a", "server_address": "https://b"})", {},
+      {"a key given twice",
+       R"({"server_address": "https://a", "server_address": "https://b"})",
+       {},
        "settings.json at /server_address: the key is set more than once; the last value is used"},
-      {"reachability \"maybe\" in the file", R"({"internet_reachable": "maybe"})", {},
+      {"reachability \"maybe\" in the file",
+       R"({"internet_reachable": "maybe"})",
+       {},
        "settings.json at /internet_reachable: expected true or false, got \"maybe\"; using the default"},
-      {"reachability \"maybe\" in the environment", "{}", {{"DRUMLIN_INTERNET_REACHABLE", "maybe"}},
+      {"reachability \"maybe\" in the environment",
+       "{}",
+       {{"DRUMLIN_INTERNET_REACHABLE", "maybe"}},
        "environment DRUMLIN_INTERNET_REACHABLE: expected true or false (also 1/0, yes/no, on/off), got \"maybe\""},
       {"a 300 KB value", R"({"internet_reachable": ")" + huge + R"("})", {}, "got \"yyyyyyyyyy"},
       {"a 300 KB key", "{\"" + huge + "\": 1}", {}, "a key is at most 64 characters"},
@@ -273,7 +290,9 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
   // A syntax error inside a secret: the message gives the place, not the text read.
   Write("{\"auth_token\": \"TOKEN-IN-BROKEN-FILE-90\n}");
   Settings::Load(file, {});
-  EXPECT_TRUE(log.ContainsPrefix("Settings: " + file.string() + ": not valid JSON (parse error at line 2, column 0: syntax error while parsing value - invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n)"));
+  EXPECT_TRUE(log.ContainsPrefix("Settings: " + file.string() +
+                                 ": not valid JSON (parse error at line 2, column 0: syntax error while parsing value "
+                                 "- invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n)"));
 
   for (const auto& e : log.entries())
     for (const std::string& s : secrets) EXPECT_EQ(e.text.find(s), std::string::npos) << e.text;
@@ -286,7 +305,8 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
 }
 
 TEST_F(SettingsTest, SecretNamesAndEnvironmentNames) {
-  for (const char* key : {"applovin_sdk_key", "appsflyer_dev_key", "client_secret", "push_token", "db_password", "KEYSTORE"})
+  for (const char* key :
+       {"applovin_sdk_key", "appsflyer_dev_key", "client_secret", "push_token", "db_password", "KEYSTORE"})
     EXPECT_TRUE(Settings::IsSecret(key)) << key;
   for (const char* key : {"server_address", "privacy_policy_url", "package_identifier", "ad_unit_banner"})
     EXPECT_FALSE(Settings::IsSecret(key)) << key;
@@ -295,9 +315,18 @@ TEST_F(SettingsTest, SecretNamesAndEnvironmentNames) {
 
 TEST_F(SettingsTest, PackageIdentifierMustHaveTheStoreShape) {
   const std::pair<const char*, bool> cases[] = {
-      {"com.example.game", true}, {"com.drumlin.balloonshooter", true}, {"a.b", true}, {"org.x_1.Y2", true},
-      {"single", false},          {"com..game", false},                 {".com.game", false}, {"com.game.", false},
-      {"com.1game", false},       {"com.ga me", false},                 {"com.game/x", false}, {"", false},
+      {"com.example.game", true},
+      {"com.drumlin.balloonshooter", true},
+      {"a.b", true},
+      {"org.x_1.Y2", true},
+      {"single", false},
+      {"com..game", false},
+      {".com.game", false},
+      {"com.game.", false},
+      {"com.1game", false},
+      {"com.ga me", false},
+      {"com.game/x", false},
+      {"", false},
   };
   for (const auto& [id, valid] : cases) {
     SCOPED_TRACE(id);

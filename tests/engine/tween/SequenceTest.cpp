@@ -121,9 +121,8 @@ TEST_F(SequenceTest, CallbacksAtTheStartAndNestedCompletionsRunOncePerCycle) {
 TEST_F(SequenceTest, PausedSequenceHoldsAnEndlessTurnUntilPlayed) {
   // The try-gun stand: a full turn in 5 s with the default ease, restarting, held until the offer.
   Transform* stand = MakeTransform();
-  Sequence spin = Sequence::Create()
-                      .Append(Tween::Rotate(stand, {0, 360, 0}, 5, RotateMode::FastBeyond360).SetLoops(-1))
-                      .Pause();
+  Sequence spin =
+      Sequence::Create().Append(Tween::Rotate(stand, {0, 360, 0}, 5, RotateMode::FastBeyond360).SetLoops(-1)).Pause();
   Frames(120);
   EXPECT_EQ(stand->rotation(), Quaternion::Identity());
   EXPECT_TRUE(spin.isActive());

@@ -24,7 +24,7 @@ TEST_F(TweenControlTest, KillStopsWhereItStandsAndCompleteJumpsToTheEnd) {
   Frames(90);  // e is half way through its second cycle
   k.Kill();
   c.Kill(true);
-  e.Complete();  // endless: the end of the current cycle
+  e.Complete();                                  // endless: the end of the current cycle
   EXPECT_NEAR(killed->position().x, 10, 1e-6f);  // k had already ended at 1 s
   EXPECT_EQ(completed->position().x, 10);
   EXPECT_EQ(endless->position().x, 20);
@@ -70,7 +70,8 @@ TEST_F(TweenControlTest, KillByTargetTakesEveryTweenOnItAndNothingElse) {
   Sequence seq = Sequence::Create().Append(Tween::MoveY(other, 1, 1)).Append(Tween::MoveY(t, 1, 1));
   Tween untouched = Tween::MoveX(other, 10, 1);
   Tween onChild = Tween::MoveX(child, 10, 1);
-  Tween value = Tween::To(t, [] { return 0.0f; }, [](float) {}, 1.0f, 1);
+  Tween value = Tween::To(
+      t, [] { return 0.0f; }, [](float) {}, 1.0f, 1);
   Frames(1);
   EXPECT_TRUE(Tween::IsTweening(t));
 

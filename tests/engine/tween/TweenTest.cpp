@@ -78,8 +78,11 @@ TEST_F(TweenTest, EachKindDrivesItsOwnValue) {
   Tween::MoveY(axis, 12, 1).SetEase(Ease::Linear);
   Tween::LocalMoveZ(localAxis, 13, 1).SetEase(Ease::Linear);
   Tween::Scale(scaled, 3.0f, 1).SetEase(Ease::Linear);
-  Tween::To(nullptr, [&] { return value; }, [&](float v) { value = v; }, 8.0f, 1).SetEase(Ease::Linear);
-  Tween::To(nullptr, [&] { return anchored; }, [&](Vector2 v) { anchored = v; }, Vector2{0, 200}, 1)
+  Tween::To(
+      nullptr, [&] { return value; }, [&](float v) { value = v; }, 8.0f, 1)
+      .SetEase(Ease::Linear);
+  Tween::To(
+      nullptr, [&] { return anchored; }, [&](Vector2 v) { anchored = v; }, Vector2{0, 200}, 1)
       .SetEase(Ease::Linear);
   Frames(30);
 

@@ -34,11 +34,15 @@ TEST_F(UiTest, RectFollowsAnchorsPivotPositionAndSize) {
   const RectCase cases[] = {
       {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {320, 635, 100, 50}},
       {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-8, -8}, {14, 24, 712, 1272}},
-      {"bottom anchor, bottom-left pivot, moved up", {0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 220}, {560, 36},
+      {"bottom anchor, bottom-left pivot, moved up",
+       {0.5f, 0},
+       {0.5f, 0},
+       {0, 0},
+       {0, 220},
+       {560, 36},
        {370, 240, 560, 36}},
       {"top-right corner, top-right pivot", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {40, 40}, {685, 1255, 40, 40}},
-      {"horizontal stretch, fixed height", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 100}, {0, 60},
-       {10, 730, 720, 60}},
+      {"horizontal stretch, fixed height", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 100}, {0, 60}, {10, 730, 720, 60}},
   };
   auto* rt = GameObject::Create("Element")->AddComponent<RectTransform>();
   for (const RectCase& c : cases) {

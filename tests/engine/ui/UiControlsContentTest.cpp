@@ -189,8 +189,8 @@ TEST_F(UiBindingTest, BadControlContentIsReportedWhereItStands) {
       {"unknown method", R"({"type": "Button", "onClick": [{"target": {"ref": "Probe"}, "method": "UiProbe.Nope"}]})",
        "/onClick/0/method", "a registered UI action (\"UiProbe.Nope\" is not one)"},
       {"missing argument",
-       R"({"type": "Button", "onClick": [{"target": {"ref": "Probe"}, "method": "UiProbe.Count"}]})",
-       "/onClick/0", "an \"argument\" (an integer) for \"UiProbe.Count\""},
+       R"({"type": "Button", "onClick": [{"target": {"ref": "Probe"}, "method": "UiProbe.Count"}]})", "/onClick/0",
+       "an \"argument\" (an integer) for \"UiProbe.Count\""},
       {"argument for a method without one",
        R"({"type": "Button", "onClick": [{"target": {"ref": "Probe"}, "method": "UiProbe.Ping", "argument": 1}]})",
        "/onClick/0/argument", "no argument"},
@@ -209,8 +209,8 @@ TEST_F(UiBindingTest, BadControlContentIsReportedWhereItStands) {
        R"({"type": "Button", "onClick": [{"target": {"ref": "Probe"}, "method": "UiProbe.Ping", "args": 1}]})",
        "/onClick/0/args", "only \"target\", \"method\" and \"argument\""},
       {"calls not in a list",
-       R"({"type": "Button", "onClick": {"target": {"ref": "Probe"}, "method": "UiProbe.Ping"}})",
-       "/onClick", "an array of bound calls"},
+       R"({"type": "Button", "onClick": {"target": {"ref": "Probe"}, "method": "UiProbe.Ping"}})", "/onClick",
+       "an array of bound calls"},
       {"no columns", R"({"type": "GridLayoutGroup", "constraintCount": 0})", "/constraintCount", "1 or more"},
       {"negative cell", R"({"type": "GridLayoutGroup", "cellSize": [-1, 10]})", "/cellSize", "0 or more"},
       {"unknown direction", R"({"type": "Slider", "direction": "Sideways"})", "/direction", "one of SliderDirection"},
@@ -222,7 +222,8 @@ TEST_F(UiBindingTest, BadControlContentIsReportedWhereItStands) {
   for (const Case& c : cases) {
     const std::string name = "Bad" + std::to_string(n++);
     WriteScene(name, std::string(R"({"name": "Probe", "components": [{"type": "UiProbe"}]},
-                                    {"name": "Canvas", "components": [)") + c.component + "]}");
+                                    {"name": "Canvas", "components": [)") +
+                         c.component + "]}");
     try {
       SceneManager::LoadScene(name);
       ADD_FAILURE() << c.what << ": accepted";

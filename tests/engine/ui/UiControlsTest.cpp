@@ -39,7 +39,7 @@ TEST_F(UiSystemTest, ToggleFlipsOnClickAndTellsOnlyRealChanges) {
   EXPECT_TRUE(toggle->isOn());
   EXPECT_TRUE(check->enabled());
 
-  toggle->SetIsOn(true);           // no change
+  toggle->SetIsOn(true);  // no change
   toggle->SetIsOnWithoutNotify(false);
   EXPECT_FALSE(check->enabled());
   toggle->SetIsOn(true);
@@ -70,9 +70,13 @@ TEST_F(SliderTest, ValueStaysInItsRangeAndRounding) {
     float set, value, normalized;
   };
   const Case cases[] = {
-      {0, 1, false, 0.4f, 0.4f, 0.4f},     {0, 1, false, 2, 1, 1},        {0, 1, false, -3, 0, 0},
-      {0, 60, true, 17.6f, 18, 0.3f},      {0, 60, true, 17.4f, 17, 17 / 60.0f},
-      {-10, 10, false, 5, 5, 0.75f},       {5, 5, false, 9, 5, 0},
+      {0, 1, false, 0.4f, 0.4f, 0.4f},
+      {0, 1, false, 2, 1, 1},
+      {0, 1, false, -3, 0, 0},
+      {0, 60, true, 17.6f, 18, 0.3f},
+      {0, 60, true, 17.4f, 17, 17 / 60.0f},
+      {-10, 10, false, 5, 5, 0.75f},
+      {5, 5, false, 9, 5, 0},
   };
   for (const Case& c : cases) {
     slider->SetMinValue(c.min);
@@ -242,9 +246,11 @@ TEST_F(PageViewTest, SwipesPastTheThresholdTurnThePage) {
     int start, page;
   };
   const Case cases[] = {
-      {"swipe left", 500, 350, 0, 1},          {"short swipe left snaps back", 500, 450, 0, 0},
+      {"swipe left", 500, 350, 0, 1},
+      {"short swipe left snaps back", 500, 450, 0, 0},
       {"swipe right on the first page", 200, 500, 0, 0},
-      {"swipe right", 200, 350, 1, 0},        {"long drag lands on the nearest page", 700, 20, 1, 2},
+      {"swipe right", 200, 350, 1, 0},
+      {"long drag lands on the nearest page", 700, 20, 1, 2},
       {"swipe left on the last page", 500, 200, 2, 2},
   };
   for (const Case& c : cases) {

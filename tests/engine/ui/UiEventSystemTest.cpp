@@ -36,14 +36,36 @@ TEST_F(UiEventTest, ClickNeedsDownAndUpOverTheSameButton) {
     int left, right;
   };
   const Case cases[] = {
-      {"tap", [](InputScript& s) { s.Tap(0, {100, 50}); }, 1, 0},
+      {"tap",
+       [](InputScript& s) {
+         s.Tap(0, {100, 50});
+       },
+       1, 0},
       {"down and up within one frame",
-       [](InputScript& s) { s.Press(0, {100, 50}).Release(0, {100, 50}); }, 1, 0},
-      {"down on one, up on the other", [](InputScript& s) { s.Press(0, {100, 50}).Release(3, {400, 50}); }, 0, 0},
-      {"down off both, up on one", [](InputScript& s) { s.Press(0, {250, 50}).Release(3, {100, 50}); }, 0, 0},
+       [](InputScript& s) {
+         s.Press(0, {100, 50}).Release(0, {100, 50});
+       },
+       1, 0},
+      {"down on one, up on the other",
+       [](InputScript& s) {
+         s.Press(0, {100, 50}).Release(3, {400, 50});
+       },
+       0, 0},
+      {"down off both, up on one",
+       [](InputScript& s) {
+         s.Press(0, {250, 50}).Release(3, {100, 50});
+       },
+       0, 0},
       {"slides off and back before the release",
-       [](InputScript& s) { s.Press(0, {100, 50}).MoveTo(2, {100, 500}).Release(4, {120, 60}); }, 1, 0},
-      {"held for a while", [](InputScript& s) { s.Hold(0, {400, 50}, 30); }, 0, 1},
+       [](InputScript& s) {
+         s.Press(0, {100, 50}).MoveTo(2, {100, 500}).Release(4, {120, 60});
+       },
+       1, 0},
+      {"held for a while",
+       [](InputScript& s) {
+         s.Hold(0, {400, 50}, 30);
+       },
+       0, 1},
   };
   for (const Case& c : cases) {
     leftClicks = rightClicks = 0;
@@ -226,7 +248,7 @@ TEST_F(UiEventTest, OwnedListenerStopsWithItsOwner) {
   EXPECT_EQ(screen->heard, 1);
   Object::Destroy(screen->gameObject());
   Frames(1);
-  left->onClick.Invoke();  // would touch freed memory if it ran
+  left->onClick.Invoke();                       // would touch freed memory if it ran
   EXPECT_EQ(left->onClick.listenerCount(), 1);  // only leftClicks' counter is left
 }
 

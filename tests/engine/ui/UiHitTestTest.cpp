@@ -67,7 +67,7 @@ TEST_F(UiSystemTest, ScreenRectsNestUnderTheCanvasWithTransformOffsetsAndScale) 
 TEST_F(UiSystemTest, ContainsScreenPointIncludesTheEdges) {
   GameObject* canvas = MakeCanvas("Canvas");
   auto* rt = MakeRect("Box", canvas, 100, 200, 50, 20)->GetComponent<RectTransform>();
-  const std::pair<Vector2, bool> cases[] = {{{100, 200}, true}, {{150, 220}, true}, {{125, 210}, true},
+  const std::pair<Vector2, bool> cases[] = {{{100, 200}, true},    {{150, 220}, true},     {{125, 210}, true},
                                             {{99.9f, 210}, false}, {{150.1f, 210}, false}, {{125, 220.1f}, false}};
   for (auto [p, inside] : cases)
     EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(rt, p), inside) << p.x << "," << p.y;
@@ -97,7 +97,7 @@ TEST_F(UiSystemTest, TopmostTargetFollowsSortingOrderThenHierarchy) {
   MakeButton("FrontButton", front, 0, 600, 720, 100);
   MakeBlocker("BackPanel", back, 0, 0, 720, 800);
   MakeButton("Early", back, 100, 100, 200, 200);
-  MakeButton("Late", back, 200, 200, 200, 200);   // later sibling over Early
+  MakeButton("Late", back, 200, 200, 200, 200);  // later sibling over Early
   Button* parent = MakeButton("Parent", back, 400, 100, 200, 200);
   MakeButton("Child", parent->gameObject(), 50, 50, 50, 50);  // child over its parent
   // Equal sorting orders: the later canvas in hierarchy order is on top.
@@ -107,10 +107,9 @@ TEST_F(UiSystemTest, TopmostTargetFollowsSortingOrderThenHierarchy) {
   MakeButton("B", overlayB, 0, 1150, 720, 100);
 
   const std::pair<Vector2, const char*> cases[] = {
-      {{150, 150}, "Early"},        {{250, 250}, "Late"},       {{350, 350}, "Late"},
-      {{420, 120}, "Parent"},       {{460, 160}, "Child"},      {{300, 650}, "FrontButton"},
-      {{300, 750}, "BackPanel"},    {{650, 50}, "BackPanel"},   {{300, 900}, ""},
-      {{300, 1120}, "A"},           {{300, 1180}, "B"},
+      {{150, 150}, "Early"}, {{250, 250}, "Late"},        {{350, 350}, "Late"},      {{420, 120}, "Parent"},
+      {{460, 160}, "Child"}, {{300, 650}, "FrontButton"}, {{300, 750}, "BackPanel"}, {{650, 50}, "BackPanel"},
+      {{300, 900}, ""},      {{300, 1120}, "A"},          {{300, 1180}, "B"},
   };
   for (auto [p, want] : cases) EXPECT_EQ(TopAt(p), want) << p.x << "," << p.y;
 
@@ -138,7 +137,8 @@ TEST_F(UiSystemTest, ANestedCanvasThatOverridesSortingIsALayerOfItsOwn) {
   MakeButton("FrontButton", front, 0, 0, 720, 1280);
   auto walk = [] {
     std::vector<std::string> names;
-    RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) { names.push_back(v.gameObject->name()); });
+    RectTransformUtility::ForEachInDrawOrder(
+        [&](const RectTransformUtility::Visit& v) { names.push_back(v.gameObject->name()); });
     return names;
   };
 
@@ -217,7 +217,8 @@ TEST_F(UiSystemTest, AWalkStartedFromInsideAVisitorSeesTheWholeUiAndTheOuterWalk
 
   auto walk = [] {
     std::vector<std::string> names;
-    RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) { names.push_back(v.gameObject->name()); });
+    RectTransformUtility::ForEachInDrawOrder(
+        [&](const RectTransformUtility::Visit& v) { names.push_back(v.gameObject->name()); });
     return names;
   };
   const std::vector<std::string> whole = {"Back", "Panel", "Left", "Right", "Deep", "Tail", "Front", "Badge"};
@@ -241,7 +242,8 @@ TEST_F(UiSystemTest, AWalkStartedFromInsideAVisitorSeesTheWholeUiAndTheOuterWalk
     if (v.gameObject->name() == "Left") GameObject::Create("Late", panel->transform());
   });
   EXPECT_EQ(outer, whole);
-  EXPECT_EQ(walk(), (std::vector<std::string>{"Back", "Panel", "Left", "Right", "Deep", "Late", "Tail", "Front", "Badge"}));
+  EXPECT_EQ(walk(),
+            (std::vector<std::string>{"Back", "Panel", "Left", "Right", "Deep", "Late", "Tail", "Front", "Badge"}));
 }
 
 }  // namespace

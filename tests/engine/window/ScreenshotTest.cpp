@@ -19,7 +19,8 @@ std::vector<uint8_t> Sample() {
 }
 
 std::filesystem::path Scratch(const char* name) {
-  return std::filesystem::temp_directory_path() / (std::string("drumlin-shot-") + std::to_string(::getpid()) + "-" + name);
+  return std::filesystem::temp_directory_path() /
+         (std::string("drumlin-shot-") + std::to_string(::getpid()) + "-" + name);
 }
 
 TEST(ScreenshotTest, FlipRowsSwapsTopAndBottom) {
@@ -33,7 +34,8 @@ TEST(ScreenshotTest, FlipRowsSwapsTopAndBottom) {
   std::vector<uint8_t> three(3 * 4);
   for (size_t i = 0; i < three.size(); ++i) three[i] = static_cast<uint8_t>(i);
   const auto turned = Screenshot::FlipRows(three, 1, 3);
-  EXPECT_EQ(std::vector<uint8_t>(turned.begin() + 4, turned.begin() + 8), std::vector<uint8_t>(three.begin() + 4, three.begin() + 8));
+  EXPECT_EQ(std::vector<uint8_t>(turned.begin() + 4, turned.begin() + 8),
+            std::vector<uint8_t>(three.begin() + 4, three.begin() + 8));
   EXPECT_EQ(turned[0], three[8]);
 }
 

@@ -242,7 +242,8 @@ TEST_F(WindowRenderTest, PreviewSceneDrawsSkyLightInstancesEffectsAndText) {
   for (int i = 0; i < 20; ++i) {
     const float x = -4.5f + static_cast<float>(i % 5) * 2.25f, z = 2 + static_cast<float>(i / 5) * 2.5f;
     Solid("Crate", MeshShape::Box, {x, -0.9f, z}, {0.8f, 0.8f, 0.8f}, wood)
-        ->transform()->SetLocalEulerAngles({0, static_cast<float>(i) * 17.0f, 0});
+        ->transform()
+        ->SetLocalEulerAngles({0, static_cast<float>(i) * 17.0f, 0});
   }
   Solid("Balloon", MeshShape::Sphere, {-1.6f, 1.6f, 0}, {1.6f, 1.9f, 1.6f}, Colour("Lit", {0.9f, 0.15f, 0.2f}, 0.8f));
   Solid("Balloon2", MeshShape::Sphere, {1.8f, 2.2f, 1}, {1.4f, 1.7f, 1.4f}, Colour("Lit", {0.2f, 0.5f, 0.95f}, 0.8f));
@@ -288,7 +289,9 @@ TEST_F(WindowRenderTest, PreviewSceneDrawsSkyLightInstancesEffectsAndText) {
   small->fontSize = 30;
   small->color = {0.1f, 0.1f, 0.15f};
   auto* tiny = UiElement("Fine print", canvas->transform(), {0.5f, 0}, {0, 40}, {700, 40})->AddComponent<Text>();
-  tiny->text = "Default 14 px label: 0123456789 \xE2\x80\x94 caf\xC3\xA9, na\xC3\xAFve, \xE2\x82\xAC" "5";
+  tiny->text =
+      "Default 14 px label: 0123456789 \xE2\x80\x94 caf\xC3\xA9, na\xC3\xAFve, \xE2\x82\xAC"
+      "5";
   tiny->color = {1, 1, 1};
 
   for (int f = 0; f < 40; ++f) {
@@ -338,7 +341,8 @@ TEST_F(WindowRenderTest, QualitySettingsChooseSamplesAndShadows) {
     ASSERT_NE(gl, nullptr);
     const RenderQuality& q = gl->quality();
     EXPECT_EQ(q.software, RenderQuality::IsSoftwareRenderer(gl->driver()));
-    const std::string line = "Render: " + q.Describe() + (q.software ? " on the software renderer " : " on the renderer ");
+    const std::string line =
+        "Render: " + q.Describe() + (q.software ? " on the software renderer " : " on the renderer ");
     EXPECT_TRUE(log.ContainsPrefix(line)) << "one line names the choice and the renderer: " << line;
     EXPECT_GE(gl->frameSamples(), 1);
     EXPECT_LE(gl->frameSamples(), c.maxSamples);

@@ -168,15 +168,12 @@ TEST_F(AudioManagerTest, RepeatedShotsRestartTheirVoiceInsteadOfOverlapping) {
 }
 
 TEST_F(AudioManagerTest, OnlyTheFirstRowOfANameIsPlayedAndTheThrottleTimeIsAuthored) {
-  AudioManager* m = SpawnFrom({{"type", "AudioManager"},
-                               {"BRUST_TIME_DEFAULT", 0.2},
-                               {"sounds", Json::array({Json{{"name", "BalloonBurst"},
-                                                             {"clip", "Sounds/GunLight"},
-                                                             {"volume", 0.3},
-                                                             {"pitch", 1.2}},
-                                                        Json{{"name", "BalloonBurst"},
-                                                             {"clip", "Sounds/BalloonBurst"},
-                                                             {"volume", 1.0}}})}});
+  AudioManager* m = SpawnFrom(
+      {{"type", "AudioManager"},
+       {"BRUST_TIME_DEFAULT", 0.2},
+       {"sounds",
+        Json::array({Json{{"name", "BalloonBurst"}, {"clip", "Sounds/GunLight"}, {"volume", 0.3}, {"pitch", 1.2}},
+                     Json{{"name", "BalloonBurst"}, {"clip", "Sounds/BalloonBurst"}, {"volume", 1.0}}})}});
   ASSERT_EQ(m->sounds.size(), 2u);
   Frames(1);
   m->Play("BalloonBurst");

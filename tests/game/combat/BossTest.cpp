@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BossSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
@@ -16,17 +17,16 @@
 #include "game/combat/Balloon.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/BulletManager.h"
+#include "game/combat/CameraManager.h"
 #include "game/combat/HealthBar.h"
 #include "game/combat/LevelBoss.h"
 #include "game/combat/RocketManager.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
-#include "game/combat/CameraManager.h"
+#include "game/gameflow/LevelMapFixture.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
-#include "game/gameflow/LevelMapFixture.h"
 #include "support/EngineFixture.h"
-#include "BossSupport.h"
 
 using namespace engine;
 using boss_test::RocketsOut;
@@ -297,9 +297,10 @@ class LevelBossTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    overlay = std::make_unique<levelmap_test::ContentOverlay>(std::initializer_list<std::pair<const std::string, std::string>>{
-        {"_Data/BossList", R"({"type": "BossListSO", "bossList": ["_Data/TestLevelBoss"]})"},
-        {"_Data/TestLevelBoss", kLevelBossTemplate}});
+    overlay = std::make_unique<levelmap_test::ContentOverlay>(
+        std::initializer_list<std::pair<const std::string, std::string>>{
+            {"_Data/BossList", R"({"type": "BossListSO", "bossList": ["_Data/TestLevelBoss"]})"},
+            {"_Data/TestLevelBoss", kLevelBossTemplate}});
     UserData::SetCurrentLevel(5);
     SceneManager::LoadScene("Drumlin");
     Frames(3);

@@ -171,7 +171,7 @@ TEST_F(BulletHitTest, AFastBulletHitsASmallBalloonFromEveryAngle) {
     float pitch;  // degrees up
     float distance;
   };
-  const Case cases[] = {{0, 0, 3.3f},    {0, 0, 16.1f},   {-40, 5, 7.7f},  {35, -20, 11.9f},
+  const Case cases[] = {{0, 0, 3.3f},    {0, 0, 16.1f},   {-40, 5, 7.7f},   {35, -20, 11.9f},
                         {60, 25, 5.45f}, {-15, 40, 9.1f}, {10, -35, 21.7f}, {-55, -10, 13.3f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch << " at " << c.distance);

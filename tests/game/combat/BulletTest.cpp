@@ -101,7 +101,8 @@ TEST_F(BulletTest, AFreshShotShowsNoMeshForItsFirstFifthOfASecond) {
     bool retireDuringDelay;  // the previous flight of this bullet ended inside its 0.2 s
   };
   GameObject* wall = nullptr;
-  for (const Case& c : {Case{"new bullet", false}, Case{"reused bullet", false}, Case{"reused after an early hit", true}}) {
+  for (const Case& c :
+       {Case{"new bullet", false}, Case{"reused bullet", false}, Case{"reused after an early hit", true}}) {
     SCOPED_TRACE(c.what);
     if (c.retireDuringDelay) {
       // A box 1.5 units ahead: hit and retired about 0.04 s after the shot, mesh still hidden.
@@ -140,8 +141,8 @@ TEST_F(BulletTest, TheKickIsTheTargetPointScaledByBulletSpeedOverAHundred) {
     Vector3 target;
     float bulletSpeed;
   };
-  for (const Case& c : {Case{{0, 0, 100}, 40}, Case{{30, -20, 100}, 40}, Case{{-50, 42, 85}, 40},
-                        Case{{0, 0, 100}, 80}, Case{{12, 7, 100}, 15}}) {
+  for (const Case& c : {Case{{0, 0, 100}, 40}, Case{{30, -20, 100}, 40}, Case{{-50, 42, 85}, 40}, Case{{0, 0, 100}, 80},
+                        Case{{12, 7, 100}, 15}}) {
     SCOPED_TRACE(testing::Message() << c.target.x << "," << c.target.y << "," << c.target.z << " speed "
                                     << c.bulletSpeed);
     for (auto& b : bullets->bullets()) b->bulletSpeed = c.bulletSpeed;

@@ -7,8 +7,8 @@
 #include "engine/content/Template.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "game/combat/Enemy.h"
 #include "game/combat/CameraManager.h"
+#include "game/combat/Enemy.h"
 #include "game/gameflow/Manager.h"
 #include "support/EngineFixture.h"
 

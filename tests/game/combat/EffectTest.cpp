@@ -59,10 +59,10 @@ TEST_F(EffectTest, APopShowsOneBurstInTheGivenColourAtThePlace) {
     Color color;
     bool confetti;
   };
-  for (const Case& c : {Case{"balloon colour", Color(0.1f, 0.8f, 0.3f, 1), false},
-                        // A small balloon without a skinned mesh has no colour of its own.
-                        Case{"transparent black", Color(0, 0, 0, 0), false},
-                        Case{"with confetti", Color(1, 0.5f, 0, 1), true}}) {
+  for (const Case& c :
+       {Case{"balloon colour", Color(0.1f, 0.8f, 0.3f, 1), false},
+        // A small balloon without a skinned mesh has no colour of its own.
+        Case{"transparent black", Color(0, 0, 0, 0), false}, Case{"with confetti", Color(1, 0.5f, 0, 1), true}}) {
     SCOPED_TRACE(c.what);
     manager->Play({1, 2, 3}, c.color, c.confetti, 0.5f);
     BalloonFX* fx = manager->balloonFxes().back().Get();

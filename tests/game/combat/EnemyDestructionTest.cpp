@@ -89,8 +89,8 @@ TEST_F(EnemyTest, BodyPopChainsEveryOtherBalloonButTheHead005sApartThenDetaches)
   clock.Run(60);
 
   // The routine waits after every non-head entry, the body's own one included.
-  const std::vector<P> chain = {P::TopArmL, P::MidArmL, P::HandL,   P::TopArmR, P::MidArmR, P::HandR, P::Hip,
-                                P::TopLegL, P::MidLegL, P::FootL,   P::TopLegR, P::MidLegR, P::FootR};
+  const std::vector<P> chain = {P::TopArmL, P::MidArmL, P::HandL, P::TopArmR, P::MidArmR, P::HandR, P::Hip,
+                                P::TopLegL, P::MidLegL, P::FootL, P::TopLegR, P::MidLegR, P::FootR};
   double previous = t0;
   for (size_t i = 0; i < chain.size(); ++i) {
     SCOPED_TRACE(BalloonBodyPartName(chain[i]));
@@ -167,8 +167,8 @@ TEST_F(EnemyTest, LegPopDuringTheBodyChainPopsNoBalloonTwice) {
 
 TEST_F(EnemyTest, AnyPopOrderEndsWithOneKillHalfASecondAfterTheLastPop) {
   const std::vector<std::vector<P>> orders = {
-      {P::Head, P::Body},                                                     // head first: no detach
-      {P::Head, P::HandL, P::FootR},                                          // then the legs, then the rest
+      {P::Head, P::Body},                                                      // head first: no detach
+      {P::Head, P::HandL, P::FootR},                                           // then the legs, then the rest
       {P::HandR, P::HandL, P::TopArmL, P::Hip, P::Head, P::TopLegL, P::Body},  // mixed
   };
   for (const auto& order : orders) {

@@ -1,17 +1,17 @@
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "EnemySupport.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/core/ContentError.h"
 #include "game/combat/EnemyTemplateChecker.h"
-#include "game/combat/NewHeadEnemy.h"
 #include "game/combat/FixedPosition.h"
+#include "game/combat/NewHeadEnemy.h"
 #include "game/core/EventDispatcher.h"
 
 namespace enemy_test {
@@ -26,8 +26,9 @@ bool Colored(const std::string& name) {
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST_F(EnemyTest, BalloonsAreRegisteredInHierarchyOrderAndOwnedByTheirEnemy) {
-  const std::vector<P> full = {P::Body,    P::Head,    P::TopArmL, P::MidArmL, P::HandL,   P::TopArmR, P::MidArmR, P::HandR,
-                               P::Hip,     P::TopLegL, P::MidLegL, P::FootL,   P::TopLegR, P::MidLegR, P::FootR};
+  const std::vector<P> full = {P::Body,    P::Head,    P::TopArmL, P::MidArmL, P::HandL,
+                               P::TopArmR, P::MidArmR, P::HandR,   P::Hip,     P::TopLegL,
+                               P::MidLegL, P::FootL,   P::TopLegR, P::MidLegR, P::FootR};
   const std::vector<P> light = {P::Body, P::Head, P::HandL, P::HandR, P::Hip, P::FootL, P::FootR};
   const struct {
     const char* path;
@@ -199,7 +200,8 @@ TEST_F(EnemyTest, AnEnemyPartTouchingThePlayersBoxLosesTheLevel) {
     const char* tag;
     bool trigger;
     bool loses;
-  } cases[] = {{"EnemyPart", true, true}, {"EnemyPart", false, true}, {"Bullet", true, false}, {"Untagged", false, false}};
+  } cases[] = {
+      {"EnemyPart", true, true}, {"EnemyPart", false, true}, {"Bullet", true, false}, {"Untagged", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + (c.trigger ? " trigger" : " collision"));
     manager->is_reseting_level = false;
@@ -266,9 +268,7 @@ TEST_F(EnemyTest, TemplateCheckerPassesOurFiguresAndNamesABrokenOne) {
                if (c["type"] == "Balloon") c["BodyPart"] = "Body";
        },
        "are both tied to Body"},
-      {"too few heads",
-       [](Json& root) { root["children"][0]["components"][0]["list_faces"].erase(0); },
-       "list_faces"},
+      {"too few heads", [](Json& root) { root["children"][0]["components"][0]["list_faces"].erase(0); }, "list_faces"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -19,11 +19,11 @@
 #include "game/combat/CameraShake.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/FaceReactions.h"
-#include "game/gameflow/GunRecoil.h"
 #include "game/combat/LevelBoss.h"
 #include "game/core/EventManager.h"
 #include "game/debug/AutoPlayer.h"
 #include "game/gameflow/DangerCue.h"
+#include "game/gameflow/GunRecoil.h"
 #include "game/gameflow/HitMarkers.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
@@ -40,9 +40,7 @@ constexpr Vector2 kOpenSky{430, 760};
 // Seeded runs start their clocks here, so the clock-seeded draws (sky, layout) repeat.
 constexpr int64_t kClockStart = 1767225600LL * 1000000LL;
 
-float AngleOf(Quaternion q) {
-  return 2.0f * std::acos(std::fmin(1.0f, std::fabs(q.w))) * 57.2957795f;
-}
+float AngleOf(Quaternion q) { return 2.0f * std::acos(std::fmin(1.0f, std::fabs(q.w))) * 57.2957795f; }
 
 class FeedbackTest : public ::testing::Test {
  protected:

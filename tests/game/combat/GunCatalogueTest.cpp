@@ -138,8 +138,7 @@ TEST_F(GunManagerTest, AnIndexOutsideTheCatalogueIsReportedAndTheGunStays) {
 
 TEST_F(GunManagerTest, LookupByNameFindsTheFirstEntryOrMinusOne) {
   const auto& guns = manager->_gunData->guns;
-  for (size_t i = 0; i < guns.size(); ++i)
-    EXPECT_EQ(manager->GetGunIdByGunName(guns[i].gunName), static_cast<int>(i));
+  for (size_t i = 0; i < guns.size(); ++i) EXPECT_EQ(manager->GetGunIdByGunName(guns[i].gunName), static_cast<int>(i));
   EXPECT_EQ(manager->GetGunIdByGunName(GunName::none), -1);
   // A catalogue with a name twice answers the first.
   auto twice = std::make_shared<GunData>(*manager->_gunData);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BulletFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
@@ -16,7 +17,6 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/combat/BalloonFX.h"
 #include "game/core/EventDispatcher.h"
-#include "BulletFixture.h"
 
 using namespace engine;
 
@@ -184,7 +184,8 @@ TEST_F(MiniBalloonTest, OnlyTheMainHeartAnnouncesTheBossDestructionAfterItsPop) 
     bool mainHeart;
     std::vector<std::string> posts;
   };
-  for (const Case& c : {Case{false, false, {"pop"}}, Case{true, false, {"pop"}}, Case{false, true, {"pop", "destroy"}}}) {
+  for (const Case& c :
+       {Case{false, false, {"pop"}}, Case{true, false, {"pop"}}, Case{false, true, {"pop", "destroy"}}}) {
     SCOPED_TRACE(testing::Message() << "heart " << c.heart << " main " << c.mainHeart);
     order.clear();
     MiniBalloon* balloon = Make("Small", {0, 0, 4});

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "BossSupport.h"
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/ui/Canvas.h"
@@ -23,11 +24,10 @@
 #include "game/combat/MiniBalloon.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventManager.h"
+#include "game/gameflow/LevelMapFixture.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
-#include "game/gameflow/LevelMapFixture.h"
 #include "support/EngineFixture.h"
-#include "BossSupport.h"
 
 using namespace engine;
 using boss_test::RocketsOut;
@@ -53,43 +53,43 @@ Json Small(const std::string& name, float x, float y, Json extra = Json::object(
 }
 
 struct Figure {
-  int plain = 0;         // small balloons without a role
-  int group = 0;         // a heart's group; the heart is one more balloon
+  int plain = 0;  // small balloons without a role
+  int group = 0;  // a heart's group; the heart is one more balloon
   bool mainHeart = false;
 };
 
 // Fillers first, then the heart with its group, then the main heart, so hierarchy order is known.
 std::string BossTemplate(const Figure& f) {
   Json figure = Json::array();
-  figure.push_back({{"name", "Spine"},
-                    {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}}}}});
+  figure.push_back(
+      {{"name", "Spine"}, {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}}}}});
   for (int i = 0; i < f.plain; ++i)
     figure.push_back(Small(fmt::format("Ball_{:03}", i), static_cast<float>(i % 20) * 0.45f - 4.0f,
                            static_cast<float>(i / 20) * 0.45f));
   if (f.group > 0) {
     figure.push_back(Small("Heart", 0, -1, {{"heartBalloon", true}, {"partParent", {{"ref", "Figure/HeartGroup"}}}}));
     Json cluster = Json::array();
-    for (int i = 0; i < f.group; ++i) cluster.push_back(Small(fmt::format("G{}", i), static_cast<float>(i) * 0.45f, -2));
+    for (int i = 0; i < f.group; ++i)
+      cluster.push_back(Small(fmt::format("G{}", i), static_cast<float>(i) * 0.45f, -2));
     figure.push_back({{"name", "HeartGroup"}, {"children", {{{"name", "Cluster"}, {"children", cluster}}}}});
   }
   if (f.mainHeart) figure.push_back(Small("MainHeart", 0, -3, {{"mainHeartBalloon", true}}));
-  Json root = {
-      {"name", "TestNewBoss"},
-      {"components",
-       {{{"type", "Boss"},
-         {"NewBoss", true},
-         {"_bossRoot", {{"ref", "Figure"}}},
-         {"_spine", {{"ref", "Figure/Spine"}}},
-         {"_HealthBar", {{"ref", "Bar"}}},
-         {"rocketSourceList", {{{"ref", "Source"}}}}}}},
-      {"children",
-       {{{"name", "Bar"},
-         {"components",
-          {{{"type", "Canvas"}},
-           {{"type", "HealthBar"}, {"fill", {{"ref", "Bar/Fill"}}}, {"fillColorSprites", {"", "", ""}}}}},
-         {"children", {{{"name", "Fill"}, {"components", {{{"type", "Image"}}}}}}}},
-        {{"name", "Source"}, {"position", {0, 3, 0}}},
-        {{"name", "Figure"}, {"position", {0, 4, 8}}, {"children", figure}}}}};
+  Json root = {{"name", "TestNewBoss"},
+               {"components",
+                {{{"type", "Boss"},
+                  {"NewBoss", true},
+                  {"_bossRoot", {{"ref", "Figure"}}},
+                  {"_spine", {{"ref", "Figure/Spine"}}},
+                  {"_HealthBar", {{"ref", "Bar"}}},
+                  {"rocketSourceList", {{{"ref", "Source"}}}}}}},
+               {"children",
+                {{{"name", "Bar"},
+                  {"components",
+                   {{{"type", "Canvas"}},
+                    {{"type", "HealthBar"}, {"fill", {{"ref", "Bar/Fill"}}}, {"fillColorSprites", {"", "", ""}}}}},
+                  {"children", {{{"name", "Fill"}, {"components", {{{"type", "Image"}}}}}}}},
+                 {{"name", "Source"}, {"position", {0, 3, 0}}},
+                 {{"name", "Figure"}, {"position", {0, 4, 8}}, {"children", figure}}}}};
   return Json{{"type", "Template"}, {"root", root}}.dump();
 }
 
@@ -110,9 +110,10 @@ class NewBossTest : public testing_support::EngineTest {
       EngineTest::SetUp();
     }
     fought = true;
-    overlay = std::make_unique<levelmap_test::ContentOverlay>(std::initializer_list<std::pair<const std::string, std::string>>{
-        {"_Data/BossList", R"({"type": "BossListSO", "bossList": ["_Data/TestNewBoss"]})"},
-        {"_Data/TestNewBoss", newboss::BossTemplate(figure)}});
+    overlay = std::make_unique<levelmap_test::ContentOverlay>(
+        std::initializer_list<std::pair<const std::string, std::string>>{
+            {"_Data/BossList", R"({"type": "BossListSO", "bossList": ["_Data/TestNewBoss"]})"},
+            {"_Data/TestNewBoss", newboss::BossTemplate(figure)}});
     pops.clear();
     destroyPosts = 0;
     UserData::SetCurrentLevel(5);

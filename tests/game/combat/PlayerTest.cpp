@@ -29,10 +29,10 @@ class PlayerTest : public testing_support::EngineTest {
         {"children",
          nlohmann::json::array({nlohmann::json{
              {"name", "Bar"},
-             {"components", nlohmann::json::array({nlohmann::json{
-                                {"type", "HealthBar"},
-                                {"fill", {{"ref", "Bar/Fill"}}},
-                                {"fillColorSprites", {"full", "damaged", "critical"}}}})},
+             {"components",
+              nlohmann::json::array({nlohmann::json{{"type", "HealthBar"},
+                                                    {"fill", {{"ref", "Bar/Fill"}}},
+                                                    {"fillColorSprites", {"full", "damaged", "critical"}}}})},
              {"children", nlohmann::json::array({nlohmann::json{
                               {"name", "Fill"}, {"components", nlohmann::json::array({{{"type", "Image"}}})}}})}}})}});
     GameObject* go = Instantiate(t);

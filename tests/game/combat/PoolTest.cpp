@@ -30,7 +30,8 @@ class PoolTest : public testing_support::EngineTest {
  protected:
   // A pooled crate, placed off the origin in its template so that "local placement kept" shows.
   std::shared_ptr<Template> crate = MakeTemplate(
-      "Test/Crate", Json{{"name", "Crate"}, {"position", {1, 2, 3}}, {"components", Json::array({{{"type", "PooledObject"}}})}});
+      "Test/Crate",
+      Json{{"name", "Crate"}, {"position", {1, 2, 3}}, {"components", Json::array({{{"type", "PooledObject"}}})}});
   std::shared_ptr<Template> token = MakeTemplate(
       "Test/Token", Json{{"name", "Token"}, {"components", Json::array({{{"type", "PooledExistObject"}}})}});
 };
@@ -76,7 +77,8 @@ TEST_F(PoolTest, ReturnedCopiesAreReusedOldestFirstWithTheirWorldPlacement) {
   EXPECT_EQ(b->transform()->parent(), pool->transform());
   EXPECT_EQ(b->transform()->position(), Vector3(6, 0, 0));
 
-  auto* first = PooledObject::GetPooledInstance<PooledObject>(crate, Vector3(0, 0, -4), Quaternion::Euler(0, 90, 0), false);
+  auto* first =
+      PooledObject::GetPooledInstance<PooledObject>(crate, Vector3(0, 0, -4), Quaternion::Euler(0, 90, 0), false);
   EXPECT_EQ(first, b);
   EXPECT_FALSE(first->gameObject()->activeSelf());  // enable = false
   EXPECT_EQ(first->transform()->position(), Vector3(0, 0, -4));
@@ -138,9 +140,12 @@ TEST_F(PoolTest, TemplatesOfTheWrongKindAreContentErrors) {
 
 TEST_F(PoolTest, ReturnToPoolAfterSecSendsTheCopyBackAfterEachShowing) {
   auto popup = MakeTemplate(
-      "Test/Popup", Json{{"name", "Popup"},
-                         {"components", Json::array({{{"type", "PooledObject"}},
-                                                     {{"type", "ReturnToPoolAfterSec"}, {"pooledObject", {{"ref", ""}}}, {"hideDuration", 0.5}}})}});
+      "Test/Popup",
+      Json{
+          {"name", "Popup"},
+          {"components",
+           Json::array({{{"type", "PooledObject"}},
+                        {{"type", "ReturnToPoolAfterSec"}, {"pooledObject", {{"ref", ""}}}, {"hideDuration", 0.5}}})}});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     auto* c = PooledObject::GetPooledInstance<PooledObject>(popup);

@@ -28,15 +28,21 @@ struct Listener {
 class PauseListener : public Behaviour {
  public:
   int calls = 0;
-  void OnEnable() override { EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &PauseListener::OnPause); }
-  void OnDisable() override { EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &PauseListener::OnPause); }
+  void OnEnable() override {
+    EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &PauseListener::OnPause);
+  }
+  void OnDisable() override {
+    EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &PauseListener::OnPause);
+  }
   void OnPause(const EventParam&) { ++calls; }
 };
 
 // One that forgets to remove its handler.
 class CarelessListener : public Behaviour {
  public:
-  void Awake() override { EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &CarelessListener::OnPause); }
+  void Awake() override {
+    EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &CarelessListener::OnPause);
+  }
   void OnPause(const EventParam&) { gCalls.push_back("careless"); }
 };
 
@@ -75,8 +81,13 @@ TEST_F(EventDispatcherTest, HandlersCompareEqualOnlyAsTheSameMethodOnTheSameObje
   };
   const std::vector<Case> cases = {
       {"same handler twice is called twice", {{&a, &Listener::OnA}, {&a, &Listener::OnA}}, {}, {"a.A", "a.A"}},
-      {"one removal leaves one registration", {{&a, &Listener::OnA}, {&a, &Listener::OnA}}, {&a, &Listener::OnA}, {"a.A"}},
-      {"the last occurrence goes", {{&a, &Listener::OnA}, {&b, &Listener::OnA}, {&a, &Listener::OnA}}, {&a, &Listener::OnA},
+      {"one removal leaves one registration",
+       {{&a, &Listener::OnA}, {&a, &Listener::OnA}},
+       {&a, &Listener::OnA},
+       {"a.A"}},
+      {"the last occurrence goes",
+       {{&a, &Listener::OnA}, {&b, &Listener::OnA}, {&a, &Listener::OnA}},
+       {&a, &Listener::OnA},
        {"a.A", "b.A"}},
       {"same method, other object", {{&a, &Listener::OnA}}, {&b, &Listener::OnA}, {"a.A"}},
       {"other method, same object", {{&a, &Listener::OnA}}, {&a, &Listener::OnB}, {"a.A"}},

@@ -226,8 +226,8 @@ TEST_F(EventManagerTest, RegisteredForContent) {
   ASSERT_NE(parts, nullptr);
   EXPECT_EQ(parts->name, "BalloonBodyPart");
   ASSERT_EQ(parts->values.size(), 15u);
-  const char* names[] = {"Head",    "Body",    "TopArmL", "TopArmR", "MidArmL", "MidArmR", "HandL", "HandR",
-                         "Hip",     "TopLegL", "TopLegR", "MidLegL", "MidLegR", "FootL",   "FootR"};
+  const char* names[] = {"Head", "Body",    "TopArmL", "TopArmR", "MidArmL", "MidArmR", "HandL", "HandR",
+                         "Hip",  "TopLegL", "TopLegR", "MidLegL", "MidLegR", "FootL",   "FootR"};
   for (int i = 0; i < 15; ++i) {
     ASSERT_NE(parts->NameOf(i), nullptr);
     EXPECT_EQ(*parts->NameOf(i), names[i]);

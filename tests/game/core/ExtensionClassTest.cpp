@@ -48,8 +48,8 @@ TEST_F(ExtensionClassWaitTest, EqualDurationsShareOneWait) {
     float a, b;
     bool same;
   };
-  for (const Case& c : {Case{0.5f, 0.5f, true}, Case{0.5f, 0.6f, false}, Case{0.0f, -0.0f, true},
-                        Case{nan, nan, true}, Case{1e-7f, 0.0f, false}}) {
+  for (const Case& c : {Case{0.5f, 0.5f, true}, Case{0.5f, 0.6f, false}, Case{0.0f, -0.0f, true}, Case{nan, nan, true},
+                        Case{1e-7f, 0.0f, false}}) {
     SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
     EXPECT_EQ(&ExtensionClass::GetWaitForSeconds(c.a) == &ExtensionClass::GetWaitForSeconds(c.b), c.same);
     EXPECT_EQ(&ExtensionClass::GetWaitForSecondsRealtime(c.a) == &ExtensionClass::GetWaitForSecondsRealtime(c.b),

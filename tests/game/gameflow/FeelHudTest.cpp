@@ -77,7 +77,9 @@ class FeelHudTest : public testing_support::EngineTest {
   static bool Shown(const Component* c) { return c && c->gameObject()->activeInHierarchy(); }
   static bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
   template <class T>
-  static T* Find() { return GameObject::FindObjectOfType<T>(true); }
+  static T* Find() {
+    return GameObject::FindObjectOfType<T>(true);
+  }
 
   Manager* manager = nullptr;
 };

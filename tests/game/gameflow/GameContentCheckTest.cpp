@@ -29,7 +29,8 @@ namespace {
 // test replaces (text) or takes away (nothing).
 class ContentCopy {
  public:
-  explicit ContentCopy(const std::map<std::string, std::optional<std::string>>& changes) : _real(Resources::ContentRoot()) {
+  explicit ContentCopy(const std::map<std::string, std::optional<std::string>>& changes)
+      : _real(Resources::ContentRoot()) {
     std::string templ = (fs::temp_directory_path() / "drumlin-content-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("no scratch folder");
     _dir = templ;
@@ -115,25 +116,37 @@ TEST_F(GameContentCheckTest, WhatTheGameCannotPlayIsRefusedByTheCheckAndByTheGam
   };
   const auto shoot = [] { Instantiate(*Resources::Load<Template>("Bullet")); };
   const Case cases[] = {
-      {"no boot scene", {{"scenes/Loading.json", std::nullopt}},
+      {"no boot scene",
+       {{"scenes/Loading.json", std::nullopt}},
        "scenes/Loading.json: expected the scene \"Loading\" (the boot scene, which the game loads first)",
-       [] { SceneManager::LoadScene(GameStartChecker::kBootScene); }, false},
+       [] { SceneManager::LoadScene(GameStartChecker::kBootScene); },
+       false},
       {"a boot scene that loads no scene there is",
        {{"scenes/Loading.json", Replaced(loading, "\"sceneMain\": \"Drumlin\"", "\"sceneMain\": \"Drumlim\"")}},
        "scenes/Drumlim.json: expected the scene \"Drumlim\" (the main scene, which scenes/Loading.json at "
        "/objects/1/components/0/sceneMain loads)",
-       [] { SceneManager::LoadScene("Drumlim"); }, false},
-      {"a bullet speed of 1e38", {{"resources/Bullet.json", Replaced(bullet, "\"bulletSpeed\": 40", "\"bulletSpeed\": 1e38")}},
-       "resources/Bullet.json: /root/components/3/bulletSpeed: expected a speed above 0 and at most 1000 (found 1e+38)", shoot},
-      {"a bullet speed of -40", {{"resources/Bullet.json", Replaced(bullet, "\"bulletSpeed\": 40", "\"bulletSpeed\": -40")}},
-       "resources/Bullet.json: /root/components/3/bulletSpeed: expected a speed above 0 and at most 1000 (found -40)", shoot},
-      {"a bullet mass of 0", {{"resources/Bullet.json", Replaced(bullet, "\"mass\": 1,", "\"mass\": 0,")}},
-       "resources/Bullet.json: /root/components/0/mass: expected a value above 0 and at most 100000 (found 0)", shoot},
-      {"an 8192 x 8192 texture", {{"resources/Textures/UI/Huge.png", PngHeader(8192)}},
+       [] { SceneManager::LoadScene("Drumlim"); },
+       false},
+      {"a bullet speed of 1e38",
+       {{"resources/Bullet.json", Replaced(bullet, "\"bulletSpeed\": 40", "\"bulletSpeed\": 1e38")}},
+       "resources/Bullet.json: /root/components/3/bulletSpeed: expected a speed above 0 and at most 1000 (found 1e+38)",
+       shoot},
+      {"a bullet speed of -40",
+       {{"resources/Bullet.json", Replaced(bullet, "\"bulletSpeed\": 40", "\"bulletSpeed\": -40")}},
+       "resources/Bullet.json: /root/components/3/bulletSpeed: expected a speed above 0 and at most 1000 (found -40)",
+       shoot},
+      {"a bullet mass of 0",
+       {{"resources/Bullet.json", Replaced(bullet, "\"mass\": 1,", "\"mass\": 0,")}},
+       "resources/Bullet.json: /root/components/0/mass: expected a value above 0 and at most 100000 (found 0)",
+       shoot},
+      {"an 8192 x 8192 texture",
+       {{"resources/Textures/UI/Huge.png", PngHeader(8192)}},
        "resources/Textures/UI/Huge.png: expected an image of 1 to 2048 pixels a side (found 8192 x 8192)",
        [] { Resources::Load("Textures/UI/Huge"); }},
-      {"no bullet template", {{"resources/Bullet.json", std::nullopt}},
-       "resources/Bullet.json: expected the template \"Bullet\" (every shot fires one)", nullptr},
+      {"no bullet template",
+       {{"resources/Bullet.json", std::nullopt}},
+       "resources/Bullet.json: expected the template \"Bullet\" (every shot fires one)",
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,11 +12,11 @@
 #include "engine/core/World.h"
 #include "game/combat/Enemy.h"
 #include "game/combat/ObjectPool.h"
-#include "game/gameflow/LevelMap.h"
-#include "game/gameflow/LevelRecordChecker.h"
 #include "game/combat/PathData.h"
-#include "support/EngineFixture.h"
+#include "game/gameflow/LevelMap.h"
 #include "game/gameflow/LevelMapFixture.h"
+#include "game/gameflow/LevelRecordChecker.h"
+#include "support/EngineFixture.h"
 
 using namespace engine;
 using levelmap_test::ContentOverlay;
@@ -25,8 +25,9 @@ using levelmap_test::LevelSceneTest;
 namespace {
 
 std::string Record(int level, int mapNumber, const std::string& enemy, const std::string& box, int total) {
-  return fmt::format(R"({{"type": "LevelInfo", "Level": {}, "Map": {}, "Enemy": {}, "Boss": -1, "Box": {}, "Rocket": [], "TotalEnemy": {}}})",
-                     level, mapNumber, enemy, box, total);
+  return fmt::format(
+      R"({{"type": "LevelInfo", "Level": {}, "Map": {}, "Enemy": {}, "Boss": -1, "Box": {}, "Rocket": [], "TotalEnemy": {}}})",
+      level, mapNumber, enemy, box, total);
 }
 
 std::vector<std::string> Names(const std::vector<Ref<Transform>>& list) {
@@ -51,8 +52,8 @@ std::vector<Enemy*> LiveEnemies(LevelMapManager* map) {
 }
 
 TEST(LevelRecordMapping, LevelsPast200CycleThroughRecords100To109) {
-  const std::vector<std::pair<int, int>> table = {{1, 1},     {5, 5},     {100, 100}, {199, 199}, {200, 200},
-                                                  {201, 101}, {205, 105}, {209, 109}, {210, 100}, {211, 101},
+  const std::vector<std::pair<int, int>> table = {{1, 1},     {5, 5},      {100, 100}, {199, 199}, {200, 200},
+                                                  {201, 101}, {205, 105},  {209, 109}, {210, 100}, {211, 101},
                                                   {999, 109}, {1000, 100}, {1234, 104}};
   for (auto [level, record] : table) EXPECT_EQ(LevelInfo::RecordNumber(level), record) << level;
   // Boss levels stay on boss records.
@@ -165,7 +166,9 @@ TEST_F(LevelMapTest, MoreEnemiesThanPositionsIsRefusedAtLoad) {
     map->SetUpLevel(false);
     FAIL() << "no error";
   } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), "resources/_Data/Level7.json: /TotalEnemy: expected no more enemies than map 1 has positions (6; found 9)");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "resources/_Data/Level7.json: /TotalEnemy: expected no more enemies than map 1 has positions (6; found 9)");
   }
   EXPECT_EQ(map->_currentMap, before);
 }
@@ -421,7 +424,8 @@ TEST(LevelRecordCheck, RejectsBrokenRecordsWithFileAndField) {
   ASSERT_GE(layout.mapPositions.size(), 5u);
   ASSERT_EQ(layout.mapPositions[0], 6);
   ASSERT_GE(layout.enemyTemplates, 3);
-  const std::string normal = R"({{"type": "LevelInfo", "Level": {}, "Map": {}, "Enemy": {}, "Boss": -1, "Box": {}, "Rocket": [], "TotalEnemy": {}}})";
+  const std::string normal =
+      R"({{"type": "LevelInfo", "Level": {}, "Map": {}, "Enemy": {}, "Boss": -1, "Box": {}, "Rocket": [], "TotalEnemy": {}}})";
   struct Case {
     int level;
     std::string text;

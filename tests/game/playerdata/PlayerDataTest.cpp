@@ -100,8 +100,8 @@ TEST_F(PlayerDataTest, AStoredLevelOutOfRangeReadsAsTheNearestLevelInRange) {
     for (int read = 0; read < 3; ++read) EXPECT_EQ(UserData::CurrentLevel(), level);
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Warning);
-    EXPECT_EQ(log.entries()[0].text,
-              fmt::format("KEY_LEVEL_NUMBER holds {}, outside 1..{}: playing level {}", stored, UserData::kMaxLevel, level));
+    EXPECT_EQ(log.entries()[0].text, fmt::format("KEY_LEVEL_NUMBER holds {}, outside 1..{}: playing level {}", stored,
+                                                 UserData::kMaxLevel, level));
     EXPECT_EQ(store.GetInt("KEY_LEVEL_NUMBER"), stored);
   }
   // Nothing out of range is stored either.

@@ -29,8 +29,10 @@ class StoreTest : public testing_support::ProcessTest {
 
   void TearDown() override {
     ProcessTest::TearDown();
-    if (_hadTz) setenv("TZ", _oldTz.c_str(), 1);
-    else unsetenv("TZ");
+    if (_hadTz)
+      setenv("TZ", _oldTz.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
     std::error_code ec;
     std::filesystem::remove_all(_dir, ec);

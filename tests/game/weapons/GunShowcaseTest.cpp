@@ -10,8 +10,8 @@
 
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/core/Screen.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "game/combat/GunData.h"
 #include "game/weapons/RewardSceneManager.h"
@@ -26,7 +26,7 @@ struct Size {
   int width, height;
 };
 constexpr Size kSizes[] = {{720, 1280}, {1080, 1920}, {1080, 2400}, {768, 1024}, {800, 1280},
-                           {1280, 720}, {1920, 1080}, {1024, 768}, {2560, 1080}};
+                           {1280, 720}, {1920, 1080}, {1024, 768},  {2560, 1080}};
 
 // The reward panel's stage and UI, as the main scene holds them.
 class GunShowcaseTest : public testing_support::EngineTest {
@@ -52,7 +52,8 @@ class GunShowcaseTest : public testing_support::EngineTest {
   Band FreeBand(bool tryOffer) const {
     Band band{0, static_cast<float>(Screen::width()), 0, static_cast<float>(Screen::height())};
     Transform* ui = panel->UI->transform();
-    const Rect subtitle = RectTransformUtility::ScreenRect(ui->Find(tryOffer ? "TryGunPanel/Subtitle" : "NewGunUI/Subtitle"));
+    const Rect subtitle =
+        RectTransformUtility::ScreenRect(ui->Find(tryOffer ? "TryGunPanel/Subtitle" : "NewGunUI/Subtitle"));
     band.top = subtitle.y;
     if (tryOffer) {
       const Rect use = RectTransformUtility::ScreenRect(panel->UseGunButton->transform());
@@ -70,8 +71,9 @@ class GunShowcaseTest : public testing_support::EngineTest {
       const Vector3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
       points.push_back(gun->TransformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
     }
-    for (const Vector3 rim : {Vector3{0.5f, 0.5f, 0}, Vector3{-0.5f, 0.5f, 0}, Vector3{0, 0.5f, 0.5f}, Vector3{0, 0.5f, -0.5f},
-                              Vector3{0.5f, -0.5f, 0}, Vector3{-0.5f, -0.5f, 0}, Vector3{0, -0.5f, 0.5f}, Vector3{0, -0.5f, -0.5f}})
+    for (const Vector3 rim :
+         {Vector3{0.5f, 0.5f, 0}, Vector3{-0.5f, 0.5f, 0}, Vector3{0, 0.5f, 0.5f}, Vector3{0, 0.5f, -0.5f},
+          Vector3{0.5f, -0.5f, 0}, Vector3{-0.5f, -0.5f, 0}, Vector3{0, -0.5f, 0.5f}, Vector3{0, -0.5f, -0.5f}})
       points.push_back(stand->TransformPoint(Vector3::Scale(rim, stand->GetComponent<MeshFilter>()->size)));
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (const Vector3& p : points) {
@@ -134,7 +136,8 @@ TEST_F(GunShowcaseTest, TheTurningGunStandsOnTheStandAndStaysInViewAtEverySize) 
       }
       EXPECT_EQ(camera->transform()->position(), eye) << what << ": the camera holds still through the turn";
       // Framed closely: the stage fills the band's width or its height.
-      const float fill = std::max((right - seen.x) / (band.right - band.left), (top - seen.y) / (band.top - band.bottom));
+      const float fill =
+          std::max((right - seen.x) / (band.right - band.left), (top - seen.y) / (band.top - band.bottom));
       EXPECT_GT(fill, 0.65f) << what;
       panel->CloseRewardOverlay();
     }

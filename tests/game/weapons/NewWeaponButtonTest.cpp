@@ -61,10 +61,12 @@ TEST_F(NewWeaponButtonTest, EachStateShowsItsLayersAndALitOrDarkLook) {
   };
   const Case cases[] = {
       {GunName::SMG5, WeaponButtonState::Selected, false, true, false, false, &NewWeaponButton::whiteSelect, true},
-      {GunName::SMG5, WeaponButtonState::NotSelected, false, false, true, false, &NewWeaponButton::whiteNotSelect, true},
+      {GunName::SMG5, WeaponButtonState::NotSelected, false, false, true, false, &NewWeaponButton::whiteNotSelect,
+       true},
       {GunName::SMG5, WeaponButtonState::Lock, true, false, false, true, nullptr, false},
       {GunName::SMG1, WeaponButtonState::Selected, false, true, false, false, &NewWeaponButton::blackSelect, false},
-      {GunName::SMG1, WeaponButtonState::NotSelected, false, false, true, false, &NewWeaponButton::blackNotSelect, false},
+      {GunName::SMG1, WeaponButtonState::NotSelected, false, false, true, false, &NewWeaponButton::blackNotSelect,
+       false},
       {GunName::SMG1, WeaponButtonState::Lock, true, false, false, true, nullptr, false},
   };
   for (const Case& c : cases) {
@@ -106,11 +108,13 @@ TEST_F(NewWeaponButtonTest, EveryCardShowsItsGunsNameInEveryState) {
     ASSERT_TRUE(b->nameTxt);
     EXPECT_EQ(b->nameTxt->text, gun.displayName);
     names.insert(b->nameTxt->text);
-    for (WeaponButtonState state : {WeaponButtonState::Lock, WeaponButtonState::Selected, WeaponButtonState::NotSelected}) {
+    for (WeaponButtonState state :
+         {WeaponButtonState::Lock, WeaponButtonState::Selected, WeaponButtonState::NotSelected}) {
       b->UpdateButtonState(state);
       // Shown with its card (the shop itself is closed here).
       for (Transform* t = b->nameTxt->transform(); t && t != b->transform(); t = t->parent())
-        EXPECT_TRUE(t->gameObject()->activeSelf()) << t->gameObject()->name() << " in state " << static_cast<int>(state);
+        EXPECT_TRUE(t->gameObject()->activeSelf())
+            << t->gameObject()->name() << " in state " << static_cast<int>(state);
     }
   }
   EXPECT_EQ(names.size(), static_cast<size_t>(shop->gunCount())) << "each gun has a name of its own";
@@ -132,9 +136,10 @@ TEST_F(NewWeaponButtonTest, OpenCardsRedrawOnAGunChoiceClosedOnesWait) {
     GunName gun;
     WeaponButtonState expected;
   };
-  for (const Case& c : {Case{GunName::SMG1, WeaponButtonState::Selected}, Case{GunName::SMG2, WeaponButtonState::NotSelected},
-                        Case{GunName::SMG5, WeaponButtonState::NotSelected}, Case{GunName::SMG3, WeaponButtonState::Lock},
-                        Case{GunName::PISTON1, WeaponButtonState::Selected}}) {
+  for (const Case& c :
+       {Case{GunName::SMG1, WeaponButtonState::Selected}, Case{GunName::SMG2, WeaponButtonState::NotSelected},
+        Case{GunName::SMG5, WeaponButtonState::NotSelected}, Case{GunName::SMG3, WeaponButtonState::Lock},
+        Case{GunName::PISTON1, WeaponButtonState::Selected}}) {
     SCOPED_TRACE(ToString(c.gun));
     EXPECT_EQ(Card(c.gun)->buttonState(), c.expected);
   }

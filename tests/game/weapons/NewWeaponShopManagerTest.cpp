@@ -113,8 +113,8 @@ TEST_F(NewWeaponShopManagerTest, PastTheUnlockLevelsTheCatalogueKeepsItsOwnValue
     std::string smg3Label, smg5Label;
   };
   // The catalogue's own values are -1: no label once the player is past the table.
-  for (const Case& c : {Case{1, "Unlock after Level 5", "Unlock after Level 10"}, Case{10, "Unlock after Level 5", "Unlock after Level 10"},
-                        Case{11, "", ""}}) {
+  for (const Case& c : {Case{1, "Unlock after Level 5", "Unlock after Level 10"},
+                        Case{10, "Unlock after Level 5", "Unlock after Level 10"}, Case{11, "", ""}}) {
     SCOPED_TRACE(c.level);
     Resources::ClearCache();
     UserData::SetCurrentLevel(c.level);
@@ -309,9 +309,7 @@ class ShopInGameTest : public NewWeaponShopManagerTest {
     InputScript().Tap(0, Centre(shop->_closeButton->transform()));
     Frames(45);
   }
-  std::shared_ptr<Mesh> InHand() const {
-    return GunManager::Instance()->instanceGun->GetComponent<MeshFilter>()->mesh;
-  }
+  std::shared_ptr<Mesh> InHand() const { return GunManager::Instance()->instanceGun->GetComponent<MeshFilter>()->mesh; }
   bool UseShown() const { return shop->_useCurrentGunButton->gameObject()->activeSelf(); }
   // Frame and icon sprites of a card, as drawn.
   static std::pair<std::string, std::string> Look(NewWeaponButton* b) {

@@ -144,9 +144,7 @@ class TryOfferTest : public testing_support::EngineTest {
   }
   bool OfferOpen() const { return panel->UI->activeSelf() && panel->TryGunPanel->activeInHierarchy(); }
   bool HudShown() const { return manager->mainCanvas->gameObject()->activeSelf(); }
-  std::shared_ptr<Mesh> InHand() const {
-    return GunManager::Instance()->instanceGun->GetComponent<MeshFilter>()->mesh;
-  }
+  std::shared_ptr<Mesh> InHand() const { return GunManager::Instance()->instanceGun->GetComponent<MeshFilter>()->mesh; }
   int OfferedId() const { return GunManager::Instance()->GetGunIdByGunName(offered.gunName); }
 
   Manager* manager = nullptr;

@@ -68,7 +68,8 @@ class ToastOverPanelsTest : public testing_support::EngineTest {
 // What the UI draws, bottom to top.
 std::vector<GameObject*> DrawOrder() {
   std::vector<GameObject*> order;
-  RectTransformUtility::ForEachInDrawOrder([&](const RectTransformUtility::Visit& v) { order.push_back(v.gameObject); });
+  RectTransformUtility::ForEachInDrawOrder(
+      [&](const RectTransformUtility::Visit& v) { order.push_back(v.gameObject); });
   return order;
 }
 

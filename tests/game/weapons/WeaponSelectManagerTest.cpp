@@ -74,9 +74,7 @@ class WeaponSelectManagerTest : public testing_support::EngineTest {
     InputScript().Tap(0, {r.x + r.width / 2, r.y + r.height / 2});
     Frames(2);
   }
-  std::shared_ptr<Mesh> InHand() const {
-    return GunManager::Instance()->instanceGun->GetComponent<MeshFilter>()->mesh;
-  }
+  std::shared_ptr<Mesh> InHand() const { return GunManager::Instance()->instanceGun->GetComponent<MeshFilter>()->mesh; }
 
   Manager* manager = nullptr;
   WeaponSelectManager* menu = nullptr;

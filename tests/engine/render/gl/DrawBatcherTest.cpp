@@ -26,7 +26,8 @@ MeshDraw Draw(std::shared_ptr<Mesh> mesh, Vector3 at, Color color = Color::White
 Vector3 Translation(const MeshInstance& i) { return {i.model[12], i.model[13], i.model[14]}; }
 
 Vector3 ApplyNormal(const std::array<float, 9>& n, Vector3 v) {
-  return {n[0] * v.x + n[3] * v.y + n[6] * v.z, n[1] * v.x + n[4] * v.y + n[7] * v.z, n[2] * v.x + n[5] * v.y + n[8] * v.z};
+  return {n[0] * v.x + n[3] * v.y + n[6] * v.z, n[1] * v.x + n[4] * v.y + n[7] * v.z,
+          n[2] * v.x + n[5] * v.y + n[8] * v.z};
 }
 
 Vector3 ApplyLinear(const Matrix4x4& m, Vector3 v) {
@@ -72,7 +73,10 @@ TEST(DrawBatcherTest, AnythingThatChangesTheDrawCallSplitsTheBatch) {
       {"a lower detail", [](MeshDraw& d) { d.slices = 16; }},
       {"unlit", [](MeshDraw& d) { d.look.shader = SurfaceShader::Unlit; }},
       {"a texture", [&](MeshDraw& d) { d.look.texture = texture; }},
-      {"mirrored by a negative scale", [](MeshDraw& d) { d.model = Matrix4x4::TRS({}, Quaternion::Identity(), {-1, 1, 1}); }},
+      {"mirrored by a negative scale",
+       [](MeshDraw& d) {
+         d.model = Matrix4x4::TRS({}, Quaternion::Identity(), {-1, 1, 1});
+       }},
       {"transparent", [](MeshDraw& d) { d.look.transparent = true; }},
   };
   for (const Case& c : cases) {

@@ -28,12 +28,8 @@ TEST_F(RenderQualityTest, SoftwareRenderersAreKnownByName) {
     bool software;
   };
   const Case cases[] = {
-      {kLlvmpipe, true},
-      {"softpipe", true},
-      {"Software Rasterizer (SWRAST)", true},
-      {"LLVMPIPE", true},
-      {kGpu, false},
-      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+      {kLlvmpipe, true},  {"softpipe", true}, {"Software Rasterizer (SWRAST)", true},
+      {"LLVMPIPE", true}, {kGpu, false},      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(RenderQuality::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
@@ -55,7 +51,12 @@ TEST_F(RenderQualityTest, DefaultsFollowTheRendererAndSettingsOverrideThem) {
       {"one sample is none", kGpu, {{"DRUMLIN_RENDER_MSAA", "1"}}, 1, 2048, false},
       {"no shadows", kLlvmpipe, {{"DRUMLIN_RENDER_SHADOW_SIZE", "0"}}, 1, 0, false},
       {"bigger map", kLlvmpipe, {{"DRUMLIN_RENDER_SHADOW_SIZE", "4096"}}, 1, 4096, false},
-      {"auto keeps the default", kGpu, {{"DRUMLIN_RENDER_MSAA", "auto"}, {"DRUMLIN_RENDER_SHADOW_SIZE", "auto"}}, 4, 2048, false},
+      {"auto keeps the default",
+       kGpu,
+       {{"DRUMLIN_RENDER_MSAA", "auto"}, {"DRUMLIN_RENDER_SHADOW_SIZE", "auto"}},
+       4,
+       2048,
+       false},
       {"3 samples", kGpu, {{"DRUMLIN_RENDER_MSAA", "3"}}, 4, 2048, true},
       {"not a power of two", kLlvmpipe, {{"DRUMLIN_RENDER_SHADOW_SIZE", "1000"}}, 1, 1024, true},
       {"too small a map", kLlvmpipe, {{"DRUMLIN_RENDER_SHADOW_SIZE", "128"}}, 1, 1024, true},

@@ -18,10 +18,12 @@ TEST_F(ShadowFrustumTest, TheShadowBoxHoldsTheViewSliceAndCastersTowardsTheLight
   camera->farClipPlane = 300;
 
   const auto slice = ShadowSliceCorners(*camera, kShadowDistance);
-  EXPECT_NEAR(camera->WorldToViewportPoint(slice[7]).z, kShadowDistance, 1e-3f) << "the slice stops at the shadow distance";
+  EXPECT_NEAR(camera->WorldToViewportPoint(slice[7]).z, kShadowDistance, 1e-3f)
+      << "the slice stops at the shadow distance";
   EXPECT_NEAR(camera->WorldToViewportPoint(slice[0]).z, camera->nearClipPlane, 1e-4f);
 
-  const Vector3 lights[] = {Quaternion::Euler(50, -30, 0) * Vector3::Forward(), {0, -1, 0}, Vector3{1, -0.2f, 0}.Normalized()};
+  const Vector3 lights[] = {
+      Quaternion::Euler(50, -30, 0) * Vector3::Forward(), {0, -1, 0}, Vector3{1, -0.2f, 0}.Normalized()};
   for (const Vector3& dir : lights) {
     const Matrix4x4 m = DirectionalShadowMatrix(slice, dir, 2048, kShadowCasterReach);
     for (const Vector3& c : slice) {

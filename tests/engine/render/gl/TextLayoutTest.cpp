@@ -21,13 +21,22 @@ TEST(Utf8Test, DecodesWellFormedTextAndReplacesMalformedSequences) {
       {"two bytes", "\xC3\xA9", {0xE9}},
       {"three bytes", "\xE2\x80\xA6", {0x2026}},
       {"four bytes", "\xF0\x9F\x8E\x88", {0x1F388}},
-      {"stray continuation byte", "a\x80" "b", {'a', 0xFFFD, 'b'}},
+      {"stray continuation byte",
+       "a\x80"
+       "b",
+       {'a', 0xFFFD, 'b'}},
       {"truncated at the end", "a\xE2\x80", {'a', 0xFFFD}},
-      {"lead byte followed by ascii", "\xC3" "A", {0xFFFD, 'A'}},
+      {"lead byte followed by ascii",
+       "\xC3"
+       "A",
+       {0xFFFD, 'A'}},
       {"overlong slash", "\xC0\xAF", {0xFFFD}},
       {"surrogate half", "\xED\xA0\x80", {0xFFFD}},
       {"beyond unicode", "\xF4\x90\x80\x80", {0xFFFD}},
-      {"invalid lead byte", "\xFF" "x", {0xFFFD, 'x'}},
+      {"invalid lead byte",
+       "\xFF"
+       "x",
+       {0xFFFD, 'x'}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.text), c.expected) << c.what;
 }
@@ -36,7 +45,8 @@ class FontTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::string error;
-    if (std::filesystem::exists(FontAtlas::kDefaultFontFile)) font = FontAtlas::Load(FontAtlas::kDefaultFontFile, error).release();
+    if (std::filesystem::exists(FontAtlas::kDefaultFontFile))
+      font = FontAtlas::Load(FontAtlas::kDefaultFontFile, error).release();
   }
   static void TearDownTestSuite() {
     delete font;
@@ -137,7 +147,10 @@ TEST_F(FontTest, LinesBreakAtNewlinesAndWrapAtWordsToTheRectangle) {
   EXPECT_EQ(forced.lineCount, 2);
   EXPECT_EQ(forced.glyphs.size(), 7u);
   EXPECT_GT(forced.glyphs[0].quad.y, forced.glyphs[6].quad.y) << "the second line is below the first";
-  EXPECT_NEAR(forced.height, font->lineHeight() * 40 / FontAtlas::kBakeSize + (font->ascent() - font->descent()) * 40 / FontAtlas::kBakeSize, 0.01f);
+  EXPECT_NEAR(
+      forced.height,
+      font->lineHeight() * 40 / FontAtlas::kBakeSize + (font->ascent() - font->descent()) * 40 / FontAtlas::kBakeSize,
+      0.01f);
 
   const TextBlock longWord = LayoutText(*font, "Supercalifragilistic", 40, {0, 0, 50, 100});
   EXPECT_EQ(longWord.lineCount, 1) << "a word wider than the box stays whole";
