@@ -32,6 +32,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/DesktopUrlOpener.h"
 #include "engine/device/Vibrator.h"
+#include "engine/overlay/DebugOverlay.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/settings/Settings.h"
 #include "engine/window/Haptics.h"
@@ -66,6 +67,7 @@ struct Options {
   bool help = false;
   bool autoplay = false;
   bool fixedStep = false;
+  bool overlay = false;
   std::optional<int64_t> frames;
   std::optional<int> levels;
   std::optional<int> startLevel;
@@ -92,6 +94,7 @@ constexpr const char* kUsage =
     "                     so that --click frames and screenshots repeat\n"
     "  --click X,Y@FRAME  tap at pixel X,Y on frame FRAME (repeatable); X,Y count from the top-left\n"
     "                     corner, y down, as in a screenshot; frames count from 0\n"
+    "  --overlay          open the developer overlay at start (development builds; F1 or ` toggles it)\n"
     "  --verbose          print every log line to stderr, not only warnings and errors\n"
     "  --help             show this text\n";
 
@@ -139,6 +142,8 @@ Options ParseArguments(int argc, char** argv) {
       o.seed = ParseNumber<uint64_t>(arg, value(), 0, UINT64_MAX);
     } else if (arg == "--fixed-step") {
       o.fixedStep = true;
+    } else if (arg == "--overlay") {
+      o.overlay = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--levels") {
@@ -261,6 +266,8 @@ int Run(const Options& o) {
       engine::Engine::Init(config);
     }
   }
+  // The overlay opens once the main scene offers it (a build without it ignores the wish).
+  if (o.overlay) engine::DebugOverlay::SetOpen(true);
   // Headless keeps the built-in null device; a window plays through OpenAL, or a null device when
   // no output opens. The device outlives Engine::Shutdown, which releases the sources' voices.
   std::unique_ptr<engine::AudioDevice> audio;
