@@ -49,9 +49,13 @@ struct State {
   bool hasFrame = false;
   // The pointer as the overlay sees it (Dear ImGui's pixels: origin top-left, y down).
   ImVec2 mouse{-FLT_MAX, -FLT_MAX};
-  bool owned[kButtons] = {};    // a press the overlay took, held
-  bool pressed[kButtons] = {};  // went down since the last overlay frame (a press and release in one frame)
+  ImVec2 fedMouse{-FLT_MAX, -FLT_MAX};  // where Dear ImGui saw the pointer last frame
+  bool owned[kButtons] = {};            // a press the overlay took, held
+  bool pressed[kButtons] = {};          // went down since the last overlay frame (a press and release in one frame)
+  bool heldBack[kButtons] = {};         // a press kept from Dear ImGui for a frame, to hover first
   bool keys[kKeyCodeCount] = {};
+  // A press on the game's view takes the keyboard from the overlay's field, as a click elsewhere would.
+  bool blur = false;
   bool keyPressed[kKeyCodeCount] = {};
 };
 State gState;
@@ -104,7 +108,10 @@ class OverlayInput : public InputFilter {
         gState.mouse = at;
         if (!validButton) return false;
         // A press that started on the open view stays the game's, wherever it moves.
-        if (!AnyOwned() && (Input::GetMouseButton(e.button) || !Over(at))) return false;
+        if (!AnyOwned() && (Input::GetMouseButton(e.button) || !Over(at))) {
+          gState.blur = true;
+          return false;
+        }
         gState.owned[e.button] = gState.pressed[e.button] = true;
         return true;
       }
@@ -125,6 +132,7 @@ class OverlayInput : public InputFilter {
           gState.owned[0] = gState.pressed[0] = true;
           return true;
         }
+        if (e.down) gState.blur = true;
         return false;
       }
       case T::KeyDown: {
@@ -155,9 +163,12 @@ class OverlayInput : public InputFilter {
   static bool AnyOwned() {
     return std::any_of(std::begin(gState.owned), std::end(gState.owned), [](bool b) { return b; });
   }
-  static bool WantsKeyboard() { return gState.context && gState.hasFrame && gState.context->IO.WantCaptureKeyboard; }
+  static bool WantsKeyboard() {
+    return gState.context && gState.hasFrame && !gState.blur && gState.context->IO.WantCaptureKeyboard;
+  }
   static bool WantsText() {
-    return DebugOverlay::isOpen() && gState.context && gState.hasFrame && gState.context->IO.WantTextInput;
+    return DebugOverlay::isOpen() && gState.context && gState.hasFrame && !gState.blur &&
+           gState.context->IO.WantTextInput;
   }
 };
 OverlayInput gInput;
@@ -214,8 +225,20 @@ void FeedInput(ImGuiIO& io) {
   // Real time, so a paused or slowed game still has a live overlay.
   io.DeltaTime = std::max(Time::unscaledDeltaTime(), 1.0f / 1000.0f);
   io.MousePos = gState.mouse;
+  // A touch arrives where the pointer was not: Dear ImGui sees it hover there for a frame before it goes
+  // down, as a mouse would have, or the control under it would not take the press. The press is kept
+  // for the next frame even if it has been let go meanwhile.
+  const bool jumped = gState.mouse.x != gState.fedMouse.x || gState.mouse.y != gState.fedMouse.y;
+  gState.fedMouse = gState.mouse;
   for (int b = 0; b < kButtons; ++b) {
-    io.MouseDown[b] = gState.owned[b] || gState.pressed[b];
+    const bool down = gState.owned[b] || gState.pressed[b];
+    // Once: a press that keeps moving still goes down on the next frame.
+    if (down && !io.MouseDown[b] && jumped && !gState.heldBack[b]) {
+      gState.pressed[b] = gState.heldBack[b] = true;
+      continue;
+    }
+    gState.heldBack[b] = false;
+    io.MouseDown[b] = down;
     gState.pressed[b] = false;
   }
   for (int k = 1; k < kKeyCodeCount; ++k) {
@@ -378,6 +401,12 @@ void DebugOverlay::BuildFrame() {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
   ImGui::NewFrame();
+  if (gState.blur) {
+    ImGui::ClearActiveID();
+    ImGui::FocusWindow(nullptr);
+    for (bool& k : gState.keys) k = false;
+    gState.blur = false;
+  }
   ++gState.frames;
   DrawPanel();
   ImGui::Render();
