@@ -120,21 +120,9 @@ class OverlayInput : public InputFilter {
         if (!validButton || !gState.owned[e.button]) return false;
         gState.owned[e.button] = false;
         return true;
-      case T::PointerSet: {
-        // The bot's direct drive: position and button 0 in one.
-        const ImVec2 at = ToImGui(e.position);
-        gState.mouse = at;
-        if (gState.owned[0]) {
-          if (!e.down) gState.owned[0] = false;
-          return true;
-        }
-        if (e.down && !Input::GetMouseButton(0) && Over(at)) {
-          gState.owned[0] = gState.pressed[0] = true;
-          return true;
-        }
-        if (e.down) gState.blur = true;
-        return false;
-      }
+      // The autoplay bot's drive, set frame by frame: it plays the game under the panel, it does not
+      // touch the panel.
+      case T::PointerSet: return false;
       case T::KeyDown: {
         const int k = static_cast<int>(e.key);
         if (k <= 0 || k >= kKeyCodeCount || !WantsKeyboard()) return false;

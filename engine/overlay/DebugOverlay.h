@@ -34,7 +34,8 @@ class OverlayBackend {
 //
 // Input: while the overlay is open, a press that lands on one of its windows (or anywhere while it
 // shows a modal question) belongs to the overlay until it is released, and the game never sees it: no
-// shot, no button. Every other press is the game's. Keys and typed text go to the overlay only while
+// shot, no button. Every other press is the game's, and so is the autoplay bot's drive
+// (InputScript::SetPointer), which plays the game under the panel. Keys and typed text go to the overlay only while
 // one of its text fields has the keyboard. The toggle keys (F1, or the backquote key outside a text
 // field) open and close it whenever it is available, and are never the game's.
 //

@@ -51,7 +51,11 @@ void FrameSection::Record() {
   const engine::FrameTimings& t = engine::FrameStats::last();
   if (t.frame < 0 || t.frame == _lastFrame) return;
   _lastFrame = t.frame;
+  // The overlay's own frame ran inside the frame measured; its allocations are not the game's.
+  const uint64_t own = engine::DebugOverlay::lastFrameAllocations();
   _frameMs[_next] = static_cast<float>(t.frameSeconds * 1000.0);
+  _samples[_next] = {t.frameSeconds, t.fixedStepSeconds, t.updateSeconds, t.renderSeconds,
+                     t.allocations > own ? t.allocations - own : 0};
   _next = (_next + 1) % kHistory;
   _count = std::min(_count + 1, kHistory);
 }
@@ -59,28 +63,33 @@ void FrameSection::Record() {
 void FrameSection::Draw() {
   Record();
   const engine::FrameTimings& t = engine::FrameStats::last();
-  const float intervalMs = engine::Time::unscaledDeltaTime() * 1000.0f;
   float peak = 0;
-  for (size_t i = 0; i < _count; ++i) peak = std::max(peak, _frameMs[i]);
+  Sample sum;
+  for (size_t i = 0; i < _count; ++i) {
+    peak = std::max(peak, _frameMs[i]);
+    sum.frame += _samples[i].frame;
+    sum.fixed += _samples[i].fixed;
+    sum.update += _samples[i].update;
+    sum.render += _samples[i].render;
+    sum.allocations += _samples[i].allocations;
+  }
+  const double n = std::max<double>(1.0, static_cast<double>(_count));
   ImGui::Text("Frame %lld: work %.2f ms, interval %.2f ms", static_cast<long long>(t.frame), t.frameSeconds * 1000.0,
-              intervalMs);
+              engine::Time::unscaledDeltaTime() * 1000.0f);
   // Oldest first: the ring starts at the next slot to write once it is full.
   const int offset = _count == kHistory ? static_cast<int>(_next) : 0;
   ImGui::PlotLines("##frame", _frameMs.data(), static_cast<int>(_count), offset, "work per frame (ms)", 0.0f,
                    std::max(peak * 1.2f, 1.0f), ImVec2(ImGui::GetContentRegionAvail().x, 80));
   engine::DebugOverlay::NoteItem("frame.graph");
-  ImGui::Text("Peak of the last %zu: %.2f ms", _count, peak);
-  ImGui::Text("Physics (fixed steps x%d): %.2f ms, %.0f%%", t.fixedSteps, t.fixedStepSeconds * 1000.0,
-              Share(t.fixedStepSeconds, t.frameSeconds));
-  ImGui::Text("Updates and routines: %.0f%%, render: %.0f%%", Share(t.updateSeconds, t.frameSeconds),
-              Share(t.renderSeconds, t.frameSeconds));
-
+  ImGui::Text("Last %zu frames: mean %.2f ms, peak %.2f ms", _count, sum.frame / n * 1000.0, peak);
+  ImGui::Text("  physics (fixed steps) %.0f%%, updates %.0f%%, render %.0f%%", Share(sum.fixed, sum.frame),
+              Share(sum.update, sum.frame), Share(sum.render, sum.frame));
   if (engine::AllocationCounter::counting()) {
-    // The overlay's own frame ran inside the frame measured; its allocations are shown apart.
-    const uint64_t own = engine::DebugOverlay::lastFrameAllocations();
-    const uint64_t game = t.allocations > own ? t.allocations - own : 0;
-    ImGui::Text("Allocations: game %llu, overlay %llu", static_cast<unsigned long long>(game),
-                static_cast<unsigned long long>(own));
+    // Every operator new of the process counts, a GL driver's included.
+    ImGui::Text("Allocations: %llu last frame (overlay %llu more), %.1f a frame",
+                static_cast<unsigned long long>(_count ? _samples[(_next + kHistory - 1) % kHistory].allocations : 0),
+                static_cast<unsigned long long>(engine::DebugOverlay::lastFrameAllocations()),
+                static_cast<double>(sum.allocations) / n);
   } else {
     ImGui::TextUnformatted("Allocations: not counted in this build");
   }

@@ -82,6 +82,13 @@ TEST_F(DebugOverlayTest, APressOnThePanelIsTheOverlaysAndOneElsewhereTheGames) {
   Frames(1);
   EXPECT_TRUE(Input::GetMouseButtonUp(0));
   EXPECT_EQ(clicks, 1);
+  // The autoplay bot plays the game under the panel.
+  InputScript::SetPointer(At("button"), true);
+  Frames(1);
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  InputScript::SetPointer(At("button"), false);
+  Frames(3);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(DebugOverlayTest, ADragThatKeepsMovingStillPressesTheControlUnderIt) {
