@@ -287,6 +287,7 @@ int Run(const Options& o) {
   const auto machineStart = std::chrono::steady_clock::now();
   AutoPlayer* bot = nullptr;
   int lossesInARow = 0;
+  bool overlayChecked = false;
   int status = 0;
   // Clicks are checked against the screen the run actually has (the window's drawable, or the default).
   if (std::string why; !ClickScript::Queue(o.clicks, why)) {
@@ -318,6 +319,11 @@ int Run(const Options& o) {
           std::fflush(stdout);
           lossesInARow = won ? 0 : lossesInARow + 1;
         };
+      }
+      if (o.overlay && !overlayChecked && Manager::Instance) {
+        overlayChecked = true;
+        if (!engine::DebugOverlay::isAvailable())
+          std::fprintf(stderr, "drumlin: --overlay: this build's main scene has no developer overlay\n");
       }
       // Once the last win is stored, so that the next start does not replay a level already won.
       if (bot && o.levels && bot->FinishedLevels(*o.levels)) break;

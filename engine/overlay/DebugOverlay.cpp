@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -377,6 +378,7 @@ void DebugOverlay::RemoveBackend(OverlayBackend* backend) {
 
 void DebugOverlay::BuildFrame() {
   if (!_open) return;
+  const auto started = std::chrono::steady_clock::now();
   const uint64_t allocationsBefore = AllocationCounter::total();
   ImGui::SetCurrentContext(gState.context);
   for (OverlayBackend* b : gBackends) b->NewFrame();
@@ -401,6 +403,7 @@ void DebugOverlay::BuildFrame() {
   // A section may have closed the overlay.
   gState.hasFrame = _open;
   _ownAllocations = AllocationCounter::total() - allocationsBefore;
+  _ownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void DebugOverlay::Reset() {
@@ -409,6 +412,7 @@ void DebugOverlay::Reset() {
   gState = State();
   _available = _open = _wantOpen = false;
   _ownAllocations = 0;
+  _ownSeconds = 0;
 }
 
 }  // namespace engine

@@ -73,6 +73,8 @@ class DebugOverlay {
   // Heap allocations the overlay's own last frame made (its sections included), so that the frame
   // section can show the game's apart from it.
   static uint64_t lastFrameAllocations() { return _ownAllocations; }
+  // The main thread's time in the overlay's own last frame, in seconds.
+  static double lastFrameSeconds() { return _ownSeconds; }
   // Named controls: a section notes the control it just drew (NoteItem right after it), and scripts and
   // tests find where it was on the last frame, in engine pixels (origin bottom-left), to tap it as a
   // player would. The tabs are noted as "tab:<section>".
@@ -96,6 +98,7 @@ class DebugOverlay {
   static inline bool _open = false;
   static inline bool _wantOpen = false;
   static inline uint64_t _ownAllocations = 0;
+  static inline double _ownSeconds = 0;
 };
 
 }  // namespace engine

@@ -261,6 +261,13 @@ void Window::PumpEvents() {
         break;
       }
       case SDL_TEXTINPUT: Input::Post(InputEvent::Typed(e.text.text)); break;
+      // The game has no use for the wheel; the overlay scrolls with it.
+      case SDL_MOUSEWHEEL:
+        if (DebugOverlay::isOpen() && DebugOverlay::context()) {
+          ImGui::SetCurrentContext(DebugOverlay::context());
+          ImGui_ImplSDL2_ProcessEvent(&e);
+        }
+        break;
       default: break;
     }
   }

@@ -84,6 +84,7 @@ void FrameSection::Draw() {
   ImGui::Text("Last %zu frames: mean %.2f ms, peak %.2f ms", _count, sum.frame / n * 1000.0, peak);
   ImGui::Text("  physics (fixed steps) %.0f%%, updates %.0f%%, render %.0f%%", Share(sum.fixed, sum.frame),
               Share(sum.update, sum.frame), Share(sum.render, sum.frame));
+  ImGui::Text("  this overlay: %.2f ms of the last frame", engine::DebugOverlay::lastFrameSeconds() * 1000.0);
   if (engine::AllocationCounter::counting()) {
     // Every operator new of the process counts, a GL driver's included.
     ImGui::Text("Allocations: %llu last frame (overlay %llu more), %.1f a frame",
