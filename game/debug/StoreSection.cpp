@@ -195,7 +195,7 @@ void StoreSection::DrawConfirm(engine::KeyValueStore& store) {
   ImGui::Text("Key \"%s\" (%s)", _key.c_str(), KindName(_kind));
   ImGui::Text("from: %.*s", static_cast<int>(std::min(_old.size(), kShownText)), _old.c_str());
   ImGui::Text("to:   %.*s", static_cast<int>(std::min(std::strlen(_text), kShownText)), _text);
-  ImGui::TextUnformatted("The game reads the new value from now on.");
+  ImGui::TextUnformatted("Written at once; the game sees it where it next reads the key.");
   if (ImGui::Button("Change")) {
     _done = Write(store, _key, _kind, _text) ? fmt::format("\"{}\" set to {}", _key, _text)
                                              : fmt::format("\"{}\" not changed", _key);
