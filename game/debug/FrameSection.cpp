@@ -86,7 +86,7 @@ void FrameSection::Draw() {
               Share(sum.update, sum.frame), Share(sum.render, sum.frame));
   ImGui::Text("  this overlay: %.2f ms of the last frame", engine::DebugOverlay::lastFrameSeconds() * 1000.0);
   if (engine::AllocationCounter::counting()) {
-    // Every operator new of the process counts, a GL driver's included.
+    // Every operator new of the process counts: in a window, the OpenGL path's too.
     ImGui::Text("Allocations: %llu last frame (overlay %llu more), %.1f a frame",
                 static_cast<unsigned long long>(_count ? _samples[(_next + kHistory - 1) % kHistory].allocations : 0),
                 static_cast<unsigned long long>(engine::DebugOverlay::lastFrameAllocations()),

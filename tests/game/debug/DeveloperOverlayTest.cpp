@@ -181,4 +181,27 @@ TEST(StoreSectionTest, ValuesParseAsTheirKeysKind) {
   }
 }
 
+class StoreValueTest : public testing_support::ProcessTest {};
+
+// What the editor shows is what it writes back: the same kind and the same value, to the last bit.
+TEST_F(StoreValueTest, AValueShownAndSavedUnchangedStaysTheSame) {
+  KeyValueStore& store = KeyValueStore::Instance();
+  store.SetInt("i", -2147483647 - 1);
+  store.SetFloat("f", 0.1f);
+  store.SetFloat("g", 3.4028235e38f);
+  store.SetString("s", "two words");
+  for (const char* key : {"i", "f", "g", "s"}) {
+    const auto kind = store.KindOf(key);
+    const auto text = StoreSection::ValueText(store, key);
+    ASSERT_TRUE(kind && text) << key;
+    ASSERT_TRUE(StoreSection::Write(store, key, *kind, *text)) << key << " " << *text;
+    EXPECT_EQ(store.KindOf(key), kind) << key;
+  }
+  EXPECT_EQ(store.GetInt("i"), -2147483647 - 1);
+  EXPECT_EQ(store.GetFloat("f"), 0.1f);
+  EXPECT_EQ(store.GetFloat("g"), 3.4028235e38f);
+  EXPECT_EQ(store.GetString("s"), "two words");
+  EXPECT_FALSE(StoreSection::ValueText(store, "absent"));
+}
+
 }  // namespace
