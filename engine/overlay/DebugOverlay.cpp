@@ -242,7 +242,12 @@ void FeedInput(ImGuiIO& io) {
 
 void DrawPanel() {
   ImGui::SetNextWindowPos(ImVec2(DebugOverlay::kPanelX, DebugOverlay::kPanelY), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(DebugOverlay::kPanelWidth, DebugOverlay::kPanelHeight), ImGuiCond_FirstUseEver);
+  // On a screen narrower or shorter than the phone's, the panel starts inside it.
+  const float width =
+      std::min(DebugOverlay::kPanelWidth, static_cast<float>(Screen::width()) - 2 * DebugOverlay::kPanelX);
+  const float height =
+      std::min(DebugOverlay::kPanelHeight, static_cast<float>(Screen::height()) - 2 * DebugOverlay::kPanelY);
+  ImGui::SetNextWindowSize(ImVec2(std::max(width, 160.0f), std::max(height, 120.0f)), ImGuiCond_FirstUseEver);
   bool open = true;
   if (ImGui::Begin(DebugOverlay::kPanelTitle, &open)) {
     if (gState.sections.empty()) ImGui::TextUnformatted("No sections.");
