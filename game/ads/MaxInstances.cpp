@@ -289,8 +289,9 @@ void MaxInstances::InitBanner(bool forceShow) {
   };
   Sdk().AddBannerCallbacks(std::move(callbacks));
   Sdk().CreateBanner(BannerAdUnitId, mediation::BannerPosition::BottomCenter);
-  if (forceShow) ShowBanner(true);
+  // The top banner is made before the first show, which would otherwise find no top banner to show.
   if (wantsTopBanner()) InitExtraBannerTop();
+  if (forceShow) ShowBanner(true);
 }
 
 void MaxInstances::InitExtraBannerTop() { Sdk().CreateBanner(BannerAdUnitId2, mediation::BannerPosition::TopCenter); }
