@@ -199,7 +199,8 @@ TEST_F(CommandLineTest, WithAFillRateOfZeroTheDemoFinishesWithoutAds) {
     ADD_FAILURE() << line;
   }
   const std::string text = ReadFile(dir / "data" / "drumlin.log");
-  for (size_t at = 0; (at = text.find("failed to load with error code: NoFill", at)) != std::string::npos; ++at) ++noFill;
+  for (size_t at = 0; (at = text.find("failed to load with error code: NoFill", at)) != std::string::npos; ++at)
+    ++noFill;
   EXPECT_GT(noFill, 0);
 }
 

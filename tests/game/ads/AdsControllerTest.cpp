@@ -26,13 +26,31 @@ TEST_F(AdsControllerTest, TheNetworkListTakesTheMatchedAdaptersThenOneBackup) {
   };
   const std::vector<std::string> scene = {"MaxInstances", "IronSourceIntances", "MopubInstances"};
   const std::vector<Case> table = {
-      {"server, no data yet", scene, GettingConfigMethod::SERVER_BRINDLE, {}, "ironsource", {"ironsource", "maxapplovin"}},
-      {"server weights", scene, GettingConfigMethod::SERVER_BRINDLE, {{"maxapplovin", 3}}, "ironsource",
+      {"server, no data yet",
+       scene,
+       GettingConfigMethod::SERVER_BRINDLE,
+       {},
+       "ironsource",
+       {"ironsource", "maxapplovin"}},
+      {"server weights",
+       scene,
+       GettingConfigMethod::SERVER_BRINDLE,
+       {{"maxapplovin", 3}},
+       "ironsource",
        {"maxapplovin", "ironsource"}},
-      {"the last of the scene", scene, GettingConfigMethod::SERVER_BRINDLE, {{"mopub", 1}}, "ironsource",
+      {"the last of the scene",
+       scene,
+       GettingConfigMethod::SERVER_BRINDLE,
+       {{"mopub", 1}},
+       "ironsource",
        {"mopub", "maxapplovin"}},
       {"no match", scene, GettingConfigMethod::SERVER_BRINDLE, {}, "admob", {"maxapplovin"}},
-      {"remote config defaults", scene, GettingConfigMethod::REMOTE_CONFIG, {}, "", {"ironsource", "mopub", "maxapplovin"}},
+      {"remote config defaults",
+       scene,
+       GettingConfigMethod::REMOTE_CONFIG,
+       {},
+       "",
+       {"ironsource", "mopub", "maxapplovin"}},
       {"no adapter", {}, GettingConfigMethod::SERVER_BRINDLE, {}, "ironsource", {"BaseAds"}},
   };
   for (const Case& c : table) {
@@ -219,7 +237,8 @@ TEST_F(AdsControllerTest, AnOnlyNetworkRetriesAFailedBannerAfterItsBackOff) {
 }
 
 TEST_F(AdsControllerTest, ATopBannerComesWhenTheSettingWantsOne) {
-  Settings::Load({}, {{"DRUMLIN_HAS_BANNER_TOP", "true"}, {"DRUMLIN_MAX_BANNER_AD_UNIT_ID", "00000000000000b1"},
+  Settings::Load({}, {{"DRUMLIN_HAS_BANNER_TOP", "true"},
+                      {"DRUMLIN_MAX_BANNER_AD_UNIT_ID", "00000000000000b1"},
                       {"DRUMLIN_MAX_BANNER_AD_UNIT_ID_2", "00000000000000b2"}});
   AdsController* ads = MakeController();
   EXPECT_TRUE(ads->GetBannerTop());

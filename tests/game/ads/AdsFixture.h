@@ -26,7 +26,11 @@ using AdKind = SimulatedMediationSdk::AdKind;
 class AdsTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    ProcessTest::SetUp();
+    engine::EngineConfig config;
+    config.simulatedFrameDelta = frameDelta;
+    engine::Engine::Init(config);
+    engine::SceneManager::CreateScene("Test");
     analytics.Install();
     engine::Reachability::SetOverride(true);
     mediation::MediationProfile p;
@@ -51,7 +55,7 @@ class AdsTest : public testing_support::EngineTest {
 
   // The controller with adapters of the scene's kinds, in this order; the networks are not started.
   AdsController* MakeController(const std::vector<std::string>& adapters = {"MaxInstances", "IronSourceIntances",
-                                                                           "MopubInstances"},
+                                                                            "MopubInstances"},
                                 GettingConfigMethod mode = GettingConfigMethod::SERVER_BRINDLE) {
     engine::GameObject* root = engine::GameObject::Create("AdsController");
     AdsController* ads = root->AddComponent<AdsController>();
@@ -94,7 +98,10 @@ class AdsTest : public testing_support::EngineTest {
     return n;
   }
 
-  static void Seconds(double seconds) { Frames(static_cast<int>(std::ceil(seconds * 60.0 - 1e-9))); }
+  void Seconds(double seconds) const { Frames(static_cast<int>(std::ceil(seconds / frameDelta - 1e-6))); }
+
+  // The length of a frame; a test of exact gaps picks one that the clocks count exactly.
+  float frameDelta = 1.0f / 60.0f;
 
   testing_support::RecordingAnalytics analytics;
 };
