@@ -298,6 +298,7 @@ void SimulatedMediationSdk::BeginFullscreen(AdKind kind, const std::string& adUn
   shown.lengthSeconds = kind == AdKind::Interstitial ? _profile.interstitialSeconds : _profile.rewardedSeconds;
   _fullscreen = shown;
   _overlay->ShowFullscreen(kind == AdKind::Rewarded, ad.networkName);
+  _overlay->SetCountdown(static_cast<int>(std::ceil(shown.lengthSeconds)));
   PauseGame();
   engine::Log::InfoF("Simulated mediation: {} on screen for {} s ({})", KindName(kind), shown.lengthSeconds,
                      ad.networkName);
