@@ -2,11 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
+#include "engine/device/Reachability.h"
+#include "game/services/RemoteConfigManager.h"
+#include "game/services/SDKLogsPrefs.h"
 #include "game/services/SDKPlayerPrefs.h"
 
 namespace {
@@ -27,11 +35,46 @@ engine::StateRegistrar resetQueue(engine::StateScope::Run, "GameAnalytics queue"
 });
 engine::StateRegistrar resetBackend(engine::StateScope::Host, "GameAnalytics backend", [] { gBackend = nullptr; });
 
+// Registrations of the layers above, made once from static initialisers (constant-initialised, so
+// they are in place before any of those runs).
+GameAnalytics::LogPositionSource gLogPosition = nullptr;
+GameAnalytics::StageReachedSource gStageReached = nullptr;
+
+constexpr const char* kBannerLoaded = "user_banner_loaded_count";
+constexpr const char* kIntersLoaded = "user_inters_loaded_count";
+constexpr const char* kRewardLoaded = "user_reward_loaded_count";
+constexpr const char* kBannerImpressions = "user_banner_impression_count";
+constexpr const char* kIntersImpressions = "user_inters_impression_count";
+constexpr const char* kRewardImpressions = "user_reward_impression_count";
+constexpr const char* kRoasTotal = "roas_ad_word_by_threshold";
+
+void AddOne(const char* key) { SDKPlayerPrefs::SetInt(key, SDKPlayerPrefs::GetInt(key, 0) + 1); }
+
+// "checking_level_amount" truncated to an int; a remote value beyond int's range counts as its end.
+int CheckingLevelAmount() {
+  const double amount = std::trunc(RemoteConfigManager::GetDouble("checking_level_amount"));
+  if (amount <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  if (amount >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int>(amount);
+}
+
+std::string LogPosition(AdType adType) { return gLogPosition ? gLogPosition(adType) : std::string("others"); }
+
 std::string FirstStartKey(int level) { return fmt::format("stage_{}_first_start", level); }
 std::string FirstPassKey(int level) { return fmt::format("stage_{}_first_pass", level); }
 
 AnalyticsParameter Text(const char* name, std::string value) { return {name, std::move(value)}; }
 AnalyticsParameter Integer(const char* name, int64_t value) { return {name, value}; }
+AnalyticsParameter Number(const char* name, double value) { return {name, value}; }
+
+// The stored total as it was written: the shortest text that reads back as the same double.
+std::optional<double> ParseTotal(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 }  // namespace
 
@@ -90,9 +133,98 @@ void GameAnalytics::LogEventAppsFlyer(const std::string& eventName,
   if (gBackend) gBackend->AppsFlyerSendEvent(eventName, parameters);
 }
 
+void GameAnalytics::SetLogPositionSource(LogPositionSource source) { gLogPosition = source; }
+void GameAnalytics::SetStageReachedSource(StageReachedSource source) { gStageReached = source; }
+
+int GameAnalytics::BannerLoadCount() { return SDKPlayerPrefs::GetInt(kBannerLoaded, 0); }
+void GameAnalytics::SetBannerLoadCount(int value) { SDKPlayerPrefs::SetInt(kBannerLoaded, value); }
+int GameAnalytics::IntersLoadCount() { return SDKPlayerPrefs::GetInt(kIntersLoaded, 0); }
+void GameAnalytics::SetIntersLoadCount(int value) { SDKPlayerPrefs::SetInt(kIntersLoaded, value); }
+int GameAnalytics::RewardLoadCount() { return SDKPlayerPrefs::GetInt(kRewardLoaded, 0); }
+void GameAnalytics::SetRewardLoadCount(int value) { SDKPlayerPrefs::SetInt(kRewardLoaded, value); }
+int GameAnalytics::BannerImpressionCount() { return SDKPlayerPrefs::GetInt(kBannerImpressions, 0); }
+void GameAnalytics::SetBannerImpressionCount(int value) { SDKPlayerPrefs::SetInt(kBannerImpressions, value); }
+int GameAnalytics::IntersImpressionCount() { return SDKPlayerPrefs::GetInt(kIntersImpressions, 0); }
+void GameAnalytics::SetIntersImpressionCount(int value) { SDKPlayerPrefs::SetInt(kIntersImpressions, value); }
+int GameAnalytics::RewardImpressionCount() { return SDKPlayerPrefs::GetInt(kRewardImpressions, 0); }
+void GameAnalytics::SetRewardImpressionCount(int value) { SDKPlayerPrefs::SetInt(kRewardImpressions, value); }
+
+void GameAnalytics::LogAdEvent(AdType adType, AdRequestType adRequestType, std::string_view source) {
+  const bool internet = engine::Reachability::isInternetReachable();
+  if (adRequestType == AdRequestType::load) {
+    switch (adType) {
+      case AdType::videorewarded: AddOne(kRewardLoaded); break;
+      case AdType::inter: AddOne(kIntersLoaded); break;
+      case AdType::banner: AddOne(kBannerLoaded); break;
+      case AdType::native: break;
+    }
+  }
+  LogEventFirebase("ads_info",
+                   {Text("ad_request_type", fmt::format("{}_{}", ToString(adType), ToString(adRequestType))),
+                    Text("position", LogPosition(adType)), Text("internet_enable", internet ? "True" : "False"),
+                    Integer("bannerloadedcount", BannerLoadCount()), Integer("intersloadedcount", IntersLoadCount()),
+                    Integer("rewardloadedcount", RewardLoadCount())});
+  engine::Log::InfoF("brindle_log_ads {}ads_info", source);
+}
+
+void GameAnalytics::LogAdRevenue(const std::string& adId, const std::string& sourceMediation,
+                                 const std::string& adNetwork, AdType adType, AdRequestType /*impression*/,
+                                 double adRevenue, const std::string& placement, const std::string& country,
+                                 const std::string& currency) {
+  switch (adType) {
+    case AdType::banner: AddOne(kBannerImpressions); break;
+    case AdType::inter: AddOne(kIntersImpressions); break;
+    case AdType::videorewarded: AddOne(kRewardImpressions); break;
+    case AdType::native: break;
+  }
+  const int daysFromInstall = SDKLogsPrefs::DayFromInstall();
+  const int engageToday = SDKLogsPrefs::EngageTimeToday();
+  const int stageReached = gStageReached ? gStageReached() : 0;
+  LogEventFirebase(
+      "ads_impression",
+      {Text("ad_id", adId), Text("mediation", sourceMediation), Text("ad_network", adNetwork),
+       Text("ad_type", ToString(adType)), Number("ad_revenue", adRevenue), Text("placement", placement),
+       Text("country", country), Text("currency", currency), Text("position", LogPosition(adType)),
+       Integer("bannerimpressioncount", BannerImpressionCount()),
+       Integer("intersimpressioncount", IntersImpressionCount()),
+       Integer("rewardimpressioncount", RewardImpressionCount()), Integer("daysFromInstall", daysFromInstall),
+       Integer("timeEngageToday", engageToday), Integer("stageReached", stageReached)});
+  LogRoasAd(adRevenue, currency);
+}
+
+void GameAnalytics::LogRoasAd(double ad_revenue, const std::string& currency) {
+  // A revenue that is not a finite amount (an SDK's bad report) would make the total unusable for
+  // good: it is refused, and the total stays as it is.
+  if (!std::isfinite(ad_revenue) || ad_revenue < 0) {
+    engine::Log::ErrorF("Total Revenue: refused an ad revenue of {} {}", ad_revenue, engine::Log::Excerpt(currency));
+    return;
+  }
+  const std::string stored = SDKPlayerPrefs::GetString(kRoasTotal, "0");
+  std::optional<double> previous = ParseTotal(stored);
+  if (!previous) {
+    // Text that is no total cannot be added to; counting from this revenue on loses nothing more.
+    engine::Log::ErrorF("Total Revenue: {} holds \"{}\", not a number; counting again from 0", kRoasTotal,
+                        engine::Log::Excerpt(stored));
+    previous = 0.0;
+  }
+  double total = *previous + ad_revenue;
+  const double threshold = RemoteConfigManager::GetDouble("kpi_threshold");
+  engine::Log::InfoF("Total Revenue {} kpi {}", total, threshold);
+  if (total > threshold) {
+    LogEventFirebase("ad_impression_balloon", {Number("ad_revenue", total), Text("ad_currency", currency)});
+    LogEventAppsFlyer("ad_impression_balloon", {{"ad_revenue", fmt::format("{}", total)}, {"ad_currency", currency}});
+    total = 0;
+  }
+  SDKPlayerPrefs::SetString(kRoasTotal, fmt::format("{}", total));
+}
+
+void GameAnalytics::LogLastAdShow(std::string_view positionName) {
+  LogFirebaseUserProperty("last_ad_show", std::string(positionName));
+}
+
 void GameAnalytics::LogGamePlayData(int level, GAMEPLAY_STATE gameState, const UserAnalyticParam* /*param*/,
                                     std::string_view timeProgress) {
-  const int amount = kCheckingLevelAmountDefault;
+  const int amount = CheckingLevelAmount();
   const bool tracked = level < amount;
   const std::string progress(timeProgress);
   switch (gameState) {
