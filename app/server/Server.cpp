@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "app/server/Requests.h"
@@ -265,6 +267,17 @@ bool ParseFault(const std::string& text, Fault& out, std::string& why) {
   }
   out.status = static_cast<int>(std::get<int64_t>(v));
   out.body = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+  // "@FILE": the body is that file's content (an answer too long for a command line).
+  if (out.body.size() > 1 && out.body[0] == '@') {
+    std::ifstream in(out.body.substr(1), std::ios::binary);
+    if (!in) {
+      why = out.body.substr(1) + ": cannot read the file";
+      return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    out.body = content.str();
+  }
   return true;
 }
 
