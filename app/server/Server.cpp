@@ -311,6 +311,10 @@ int Serve(const Options& o) {
   svr->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   svr->set_payload_max_length(kMaximumBodyBytes);
   svr->set_read_timeout(5, 0);
+  // An idle connection is let go after a second, so that a stop (which waits for the open
+  // connections' workers) is quick; a busy one serves many requests.
+  svr->set_keep_alive_timeout(1);
+  svr->set_keep_alive_max_count(1000);
   svr->set_write_timeout(5, 0);
   svr->set_pre_routing_handler([&c](const httplib::Request& req, httplib::Response& res) {
     for (const auto& f : c.faults) {
