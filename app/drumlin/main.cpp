@@ -42,6 +42,7 @@
 #include "game/debug/ClickScript.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
+#include "game/services/BrindlePlayerPrefs.h"
 #include "game/settings/Vibration.h"
 
 namespace fs = std::filesystem;
@@ -333,9 +334,10 @@ int Run(const Options& o) {
       const AdsController::RunStats& ads = AdsController::runStats();
       std::printf(
           "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s; "
-          "ads: interstitials %d/%d, rewarded %d/%d, banner %s\n",
+          "player %d%s; ads: interstitials %d/%d, rewarded %d/%d, banner %s\n",
           st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
           static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str(),
+          BrindlePlayerPrefs::PlayerId(), BrindlePlayerPrefs::PlayerId() == -1 ? " (offline)" : "",
           ads.interstitialsShown, ads.interstitialsRequested, ads.rewardedEarned, ads.rewardedRequested,
           ads.bannerShown ? "shown" : "none");
     } else {
