@@ -2,6 +2,7 @@
 
 #include "engine/core/ProcessState.h"
 #include "game/services/SDKPlayerPrefs.h"
+#include "platform/attribution/AppsFlyer.h"
 
 using engine::DateTime;
 
@@ -25,7 +26,6 @@ constexpr std::string_view kFcmToken = "brindle_fcm_token";
 
 // -1: not read from the store yet.
 int gCachedPlayerId = -1;
-std::string gAppsFlyerSdkId;
 
 }  // namespace
 
@@ -34,7 +34,6 @@ std::function<void(int)> BrindlePlayerPrefs::onPlayerIdChanged;
 namespace {
 engine::StateRegistrar resetStatics(engine::StateScope::Run, "BrindlePlayerPrefs", [] {
   gCachedPlayerId = -1;
-  gAppsFlyerSdkId.clear();
   BrindlePlayerPrefs::onPlayerIdChanged = nullptr;
 });
 }  // namespace
@@ -85,8 +84,10 @@ void BrindlePlayerPrefs::SetFcmTokenReported(bool value) { SetBool(kFcmTokenRepo
 std::string BrindlePlayerPrefs::FcmToken() { return SDKPlayerPrefs::GetString(kFcmToken); }
 void BrindlePlayerPrefs::SetFcmToken(std::string_view value) { SDKPlayerPrefs::SetString(kFcmToken, value); }
 
-std::string BrindlePlayerPrefs::AppsFlyerId() { return gAppsFlyerSdkId.empty() ? "default" : gAppsFlyerSdkId; }
-void BrindlePlayerPrefs::SetAppsFlyerSdkId(std::string_view id) { gAppsFlyerSdkId = id; }
+std::string BrindlePlayerPrefs::AppsFlyerId() {
+  const std::string id = platform::attribution::AppsFlyer::getAppsFlyerId();
+  return id.empty() ? "default" : id;
+}
 
 bool BrindlePlayerPrefs::GetBool(std::string_view key, bool def) {
   return SDKPlayerPrefs::GetInt(key, def ? 1 : 0) == 1;

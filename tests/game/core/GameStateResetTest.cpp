@@ -96,14 +96,18 @@ TEST_F(GameStateResetTest, ARunOfTheGameLeavesNothingBehindButTheExecutablesSetU
   EXPECT_NE(Bullet::GetBossHitRoutine(), nullptr);
   EXPECT_EQ(BrindlePlayerPrefs::PlayerId(), 7) << "the cache goes with the run, the stored value stays";
   // What the executable installed stays for its next run.
-  EXPECT_EQ(GameAnalytics::Backend(), &analytics);
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  GameAnalytics::LogFirebaseDirectly("after_the_run");
+  EXPECT_EQ(analytics.Count("after_the_run"), 1) << "the analytics store's listeners are the executable's";
   Vibration::Vibrate(30);
   EXPECT_EQ(felt, std::vector<int64_t>{30});
 
   Engine::Init({});
   SceneManager::CreateScene("Again");
   ProcessState::ResetAll();
-  EXPECT_EQ(GameAnalytics::Backend(), nullptr);
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  GameAnalytics::LogFirebaseDirectly("after_the_run");
+  EXPECT_EQ(analytics.Count("after_the_run"), 1);
   Vibration::Vibrate(40);
   EXPECT_EQ(felt, std::vector<int64_t>{30});
   EXPECT_EQ(BrindlePlayerPrefs::PlayerId(), -1) << "a fresh process on an empty store";
