@@ -12,7 +12,7 @@
 # (engine/render/gl is engine_render_gl). A folder under another layer's folder is a layer of its
 # own, and the outer layer takes none of its files.
 set(DRUMLIN_LAYER_FOLDERS
-    engine/math engine/core engine/content engine/prefs engine/settings engine/device engine/input
+    engine/math engine/core engine/content engine/prefs engine/settings engine/device engine/net engine/input
     engine/physics engine/tween engine/audio engine/render engine/ui
     engine/render/gl engine/window engine/audio/openal
     platform
