@@ -139,6 +139,11 @@ void AppsFlyer::startSDK() {
   });
 }
 
+void AppsFlyer::RemoveListener(IAppsFlyerConversionData* listener) {
+  std::lock_guard hold(S().lock);
+  if (S().listener == listener) S().listener = nullptr;
+}
+
 bool AppsFlyer::isStarted() {
   std::lock_guard hold(S().lock);
   return S().started;
@@ -214,8 +219,8 @@ std::map<std::string, std::string> AppsFlyer::CallbackStringToDictionary(std::st
   }
   for (const auto& [key, value] : doc.items()) {
     if (value.is_null()) continue;
-    out.emplace(key, value.is_string() ? value.get<std::string>()
-                                       : value.dump(-1, ' ', false, json::error_handler_t::replace));
+    out.emplace(
+        key, value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, json::error_handler_t::replace));
   }
   return out;
 }

@@ -41,6 +41,8 @@ class AppsFlyer {
   // Starts the SDK once a run: asks the server for this install's conversion data and hands the
   // answer to the listener (404 and every failure go to onConversionDataFail).
   static void startSDK();
+  // The listener is going away: nothing more is delivered to it.
+  static void RemoveListener(IAppsFlyerConversionData* listener);
   static bool isStarted();
 
   static void sendEvent(std::string_view eventName, const std::map<std::string, std::string>& eventValues);
