@@ -41,6 +41,7 @@
 #include "game/debug/ClickScript.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
+#include "game/services/BrindlePlayerPrefs.h"
 #include "game/settings/Vibration.h"
 #include "platform/Services.h"
 
@@ -332,9 +333,11 @@ int Run(const Options& o) {
     if (bot) {
       const auto& st = bot->stats();
       std::printf(
-          "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s\n",
+          "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s; "
+          "player %d%s\n",
           st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
-          static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str());
+          static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str(),
+          BrindlePlayerPrefs::PlayerId(), BrindlePlayerPrefs::PlayerId() == -1 ? " (offline)" : "");
     } else {
       std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
                   static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "app/server/Requests.h"
@@ -265,6 +267,17 @@ bool ParseFault(const std::string& text, Fault& out, std::string& why) {
   }
   out.status = static_cast<int>(std::get<int64_t>(v));
   out.body = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+  // "@FILE": the body is that file's content (an answer too long for a command line).
+  if (out.body.size() > 1 && out.body[0] == '@') {
+    std::ifstream in(out.body.substr(1), std::ios::binary);
+    if (!in) {
+      why = out.body.substr(1) + ": cannot read the file";
+      return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    out.body = content.str();
+  }
   return true;
 }
 
@@ -298,6 +311,10 @@ int Serve(const Options& o) {
   svr->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   svr->set_payload_max_length(kMaximumBodyBytes);
   svr->set_read_timeout(5, 0);
+  // An idle connection is let go after a second, so that a stop (which waits for the open
+  // connections' workers) is quick; a busy one serves many requests.
+  svr->set_keep_alive_timeout(1);
+  svr->set_keep_alive_max_count(1000);
   svr->set_write_timeout(5, 0);
   svr->set_pre_routing_handler([&c](const httplib::Request& req, httplib::Response& res) {
     for (const auto& f : c.faults) {

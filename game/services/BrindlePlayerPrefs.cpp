@@ -1,5 +1,7 @@
 #include "game/services/BrindlePlayerPrefs.h"
 
+#include <vector>
+
 #include "engine/core/ProcessState.h"
 #include "game/services/SDKPlayerPrefs.h"
 #include "platform/attribution/AppsFlyer.h"
@@ -26,6 +28,10 @@ constexpr std::string_view kFcmToken = "brindle_fcm_token";
 
 // -1: not read from the store yet.
 int gCachedPlayerId = -1;
+std::vector<void (*)(int)>& PlayerIdListeners() {
+  static std::vector<void (*)(int)> listeners;
+  return listeners;
+}
 
 }  // namespace
 
@@ -46,8 +52,11 @@ int BrindlePlayerPrefs::PlayerId() {
 void BrindlePlayerPrefs::SetPlayerId(int value) {
   gCachedPlayerId = value;
   SDKPlayerPrefs::SetInt(kPlayerId, value);
+  for (auto* listener : PlayerIdListeners()) listener(value);
   if (onPlayerIdChanged) onPlayerIdChanged(value);
 }
+
+void BrindlePlayerPrefs::RegisterPlayerIdListener(void (*listener)(int)) { PlayerIdListeners().push_back(listener); }
 
 std::string BrindlePlayerPrefs::PlayerName() { return SDKPlayerPrefs::GetString(kPlayerName); }
 void BrindlePlayerPrefs::SetPlayerName(std::string_view value) { SDKPlayerPrefs::SetString(kPlayerName, value); }

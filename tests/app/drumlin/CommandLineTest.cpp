@@ -130,7 +130,7 @@ TEST_F(CommandLineTest, AnAutoplayRunStopsOnceItsLastWinIsStored) {
   const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--level", "5", "--seed", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("level 5: won after "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1); player -1 (offline)\n"), std::string::npos) << r.out;
   const std::string log = ReadFile(dir / "data" / "drumlin.log");
   EXPECT_NE(log.find("Set current Level 6\n"), std::string::npos);
   EXPECT_NE(log.find("Setup map 6\n"), std::string::npos);
