@@ -2,10 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "game/ads/AdsController.h"
+#include "game/services/GameServices.h"
 
 namespace service_starts {
 
-void StartGameServices() {}
+void StartGameServices() { GameServices::Instance().Initialize(); }
 
 void StartAdNetworks() {}
 

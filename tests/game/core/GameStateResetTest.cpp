@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ProcessState.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "engine/settings/Settings.h"
 #include "game/ads/AdsController.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Bullet.h"
@@ -42,6 +43,7 @@ class GameStateResetTest : public testing_support::EngineTest {};
 TEST_F(GameStateResetTest, ARunOfTheGameLeavesNothingBehindButTheExecutablesSetUp) {
   // The first boss level of the real game, with Firebase not started yet.
   testing_support::RecordingAnalytics analytics(/*firebaseReady=*/false);
+  engine::Settings::Load("", {{"DRUMLIN_FIREBASE_START_FAILS", "true"}});
   std::vector<int64_t> felt;
   Vibration::SetVibrator([&](int64_t ms) { felt.push_back(ms); });
   UserData::SetCurrentLevel(5);
