@@ -1,7 +1,10 @@
 #include "platform/analytics/AnalyticsStore.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -84,6 +87,23 @@ TEST_F(AnalyticsStoreTest, TheFileHasExactlyTheDocumentedTablesAndKeepsRowsAcros
   EXPECT_EQ(rows.events[1].Value("level"), "2");
   EXPECT_EQ(rows.events[1].time, "2026-03-01T01:00:00.000Z");
   EXPECT_EQ(fs::status(file()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+TEST_F(AnalyticsStoreTest, EveryCallThatReturnedSurvivesAKillOfTheProcess) {
+  AnalyticsStore::Close();
+  const pid_t child = fork();
+  if (child == 0) {
+    AnalyticsStore::Open(dir);
+    for (int i = 0; i < 500; ++i)
+      AnalyticsStore::LogEvent(AnalyticsService::Firebase, "stage_start", {{"level", int64_t{i}}});
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const AnalyticsRows rows(file());
+  ASSERT_EQ(rows.events.size(), 500u);
+  EXPECT_EQ(rows.events.back().Value("level"), "499");
 }
 
 TEST_F(AnalyticsStoreTest, AFileThatIsNotThisStoreIsSetAsideAndAFreshOneStarted) {
