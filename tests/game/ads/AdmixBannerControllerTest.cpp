@@ -1,0 +1,127 @@
+// The in-level ad surfaces through the real level map, maps and frame loop: the first showing of a run,
+// the boss, fewer than 3 and 3 or more enemies, the billboard on the nearest enemy's side, and the
+// three looping paths.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/Time.h"
+#include "game/ads/AdmixBannerController.h"
+#include "game/gameflow/LevelMapFixture.h"
+
+namespace {
+
+using levelmap_test::LevelSceneTest;
+
+// What shows after a level starts.
+struct Shown {
+  bool rocket, balloon, left, right;
+  int count() const { return rocket + balloon + left + right; }
+};
+
+class AdmixBannerTest : public LevelSceneTest {
+ protected:
+  // Builds `level` and lets the surfaces settle (the aim a frame later, the routine's frame after that).
+  AdmixBannerController& Start(int level) {
+    Build(level);
+    Frames(3);
+    AdmixBannerController* ads = map->_admixBannerController.Get();
+    EXPECT_NE(ads, nullptr) << "every map carries its surfaces";
+    return *ads;
+  }
+  static Shown Of(const AdmixBannerController& a) {
+    return {a.Rocket()->activeSelf(), a.Balloon()->activeSelf(), a.LeftAds()->activeSelf(), a.RightAds()->activeSelf()};
+  }
+  static float X(const engine::Ref<engine::GameObject>& o) { return o->transform()->localPosition().x; }
+  static float Y(const engine::Ref<engine::GameObject>& o) { return o->transform()->localPosition().y; }
+  static void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+};
+
+TEST_F(AdmixBannerTest, TheFirstLevelOfARunShowsAllFourWhateverItsKind) {
+  // A boss, two enemies, five enemies.
+  for (int level : {5, 2, 19}) {
+    SCOPED_TRACE(level);
+    Reboot(7);
+    AdmixBannerController& ads = Start(level);
+    const Shown s = Of(ads);
+    EXPECT_EQ(s.count(), 4);
+    EXPECT_TRUE(ads.isRocketMoving());
+    EXPECT_FALSE(ads.isRocket2Moving());
+    EXPECT_TRUE(ads.isBalloonMoving());
+    EXPECT_TRUE(AdmixBannerController::loadAllBanner);
+  }
+}
+
+TEST_F(AdmixBannerTest, LaterLevelsShowByKind) {
+  Start(1);  // the run's first showing
+  struct Case {
+    int level;
+    const char* what;
+  };
+  for (const Case& c : {Case{5, "boss"}, Case{19, "five enemies"}, Case{4, "three enemies"}}) {
+    SCOPED_TRACE(c.what);
+    AdmixBannerController& ads = Start(c.level);
+    const Shown s = Of(ads);
+    if (c.level == 5) {
+      // Only the rocket, on its first path.
+      EXPECT_TRUE(s.rocket);
+      EXPECT_FALSE(s.balloon || s.left || s.right);
+      EXPECT_TRUE(ads.isRocketMoving());
+      EXPECT_FALSE(ads.isRocket2Moving());
+    } else {
+      EXPECT_TRUE(s.left && s.right);
+      EXPECT_FALSE(s.rocket || s.balloon);
+      EXPECT_FALSE(ads.isRocketMoving() || ads.isRocket2Moving() || ads.isBalloonMoving());
+    }
+  }
+}
+
+// Two enemies: one of rocket (second path) and balloon, drawn at random, and the billboard on the side of
+// the enemy the camera turned to. Over a few levels both draws and both sides come up.
+TEST_F(AdmixBannerTest, FewerThanThreeShowOneMoverAndTheNearSideBillboard) {
+  Start(1);
+  std::set<bool> draws, sides;
+  for (int i = 0; i < 16; ++i) {
+    AdmixBannerController& ads = Start(i % 2 ? 2 : 3);
+    ASSERT_EQ(map->currentEnemyNumber, 2);
+    const Shown s = Of(ads);
+    EXPECT_NE(s.rocket, s.balloon) << "exactly one moving surface";
+    EXPECT_EQ(s.right, map->isRight);
+    EXPECT_EQ(s.left, !map->isRight);
+    EXPECT_EQ(ads.isRocket2Moving(), s.rocket);
+    EXPECT_FALSE(ads.isRocketMoving());
+    EXPECT_EQ(ads.isBalloonMoving(), s.balloon);
+    draws.insert(s.rocket);
+    sides.insert(map->isRight);
+  }
+  EXPECT_EQ(draws.size(), 2u);
+  EXPECT_EQ(sides.size(), 2u);
+}
+
+TEST_F(AdmixBannerTest, ThePathsLoop) {
+  AdmixBannerController& ads = Start(1);
+  const float right = X(ads.Rocket());
+  ASSERT_GT(right, 0);
+  // The balloon climbs to 20 in 20 s and sinks to 10 in 40 s; the rocket crosses in 30 s to 10 past the
+  // left mark, then starts again from the right mark.
+  Seconds(20 - 3 / 60.0);
+  EXPECT_NEAR(Y(ads.Balloon()), 20, 0.05f);
+  Seconds(9.9);
+  EXPECT_NEAR(X(ads.Rocket()), -right - 10, 0.2f);
+  Seconds(0.3);
+  EXPECT_NEAR(X(ads.Rocket()), right, 0.5f);
+  Seconds(29.8);  // 60 s in
+  EXPECT_NEAR(Y(ads.Balloon()), 10, 0.05f);
+
+  // The second path: lower and nearer, and only as far as the left mark.
+  AdmixBannerController* later = &Start(2);
+  for (int i = 0; i < 16 && !later->isRocket2Moving(); ++i) later = &Start(2);
+  ASSERT_TRUE(later->isRocket2Moving());
+  const float start = X(later->Rocket());
+  Seconds(29.9);
+  EXPECT_NEAR(X(later->Rocket()), -right, 0.2f);
+  Seconds(0.3);
+  EXPECT_NEAR(X(later->Rocket()), start, 0.5f);
+}
+
+}  // namespace
