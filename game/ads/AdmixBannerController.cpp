@@ -5,6 +5,9 @@
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/tween/Tween.h"
+#include "game/core/EventDispatcher.h"
+#include "game/core/LevelState.h"
+#include "platform/ingameads/InGameAds.h"
 
 bool AdmixBannerController::loadAllBanner = false;
 
@@ -18,6 +21,8 @@ constexpr float kBalloonTop = 20.0f, kBalloonBottom = 10.0f;
 constexpr float kBalloonRise = 20.0f, kBalloonSink = 40.0f;
 constexpr float kRocketFlight = 30.0f;
 constexpr float kRocketOvershoot = 10.0f;
+// How the surfaces' network hears of a screen over the level.
+constexpr const char* kPauseCover = "pause";
 }  // namespace
 
 engine::Registrar AdmixBannerController::_content([] {
@@ -70,8 +75,21 @@ void AdmixBannerController::PauseAll() {
   _rocketSeq2.Pause();
 }
 
+void AdmixBannerController::OnEnable() {
+  EventDispatcher::Instance()->RegisterListener(EventID::Pause, this, &AdmixBannerController::OnPause);
+  // A screen opened before this map came in still covers it.
+  if (LevelState* level = LevelState::Current()) InGameAds::SetScreenCovered(kPauseCover, level->isPaused());
+}
+
+void AdmixBannerController::OnPause(const std::any& paused) {
+  if (const bool* value = std::any_cast<bool>(&paused)) InGameAds::SetScreenCovered(kPauseCover, *value);
+}
+
 // A map going back to its pool holds its surfaces where they are; the next level decides again.
-void AdmixBannerController::OnDisable() { PauseAll(); }
+void AdmixBannerController::OnDisable() {
+  EventDispatcher::Instance()->RemoveListener(EventID::Pause, this, &AdmixBannerController::OnPause);
+  PauseAll();
+}
 
 void AdmixBannerController::OnDestroy() {
   _balloonSeq.Kill();

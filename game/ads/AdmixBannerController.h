@@ -1,4 +1,6 @@
 #pragma once
+#include <any>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -16,6 +18,9 @@ struct Registrar;
 // or the balloon moving. What the surfaces carry is the in-game ad network's business (its placements
 // sit on the same objects); this only shows, hides and moves them.
 //
+// While a screen holds the game paused (the shop, the settings, the try offer) the surfaces are under
+// it: the in-game ad network is told, so no impression is counted for what nobody sees.
+//
 // Every map carries its own set (the surfaces are placed for its layout), so the one thing that spans
 // maps, whether the run has had its first showing, is class-wide.
 class AdmixBannerController : public engine::Behaviour {
@@ -24,6 +29,7 @@ class AdmixBannerController : public engine::Behaviour {
   static bool loadAllBanner;
 
   void Start() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
@@ -50,6 +56,9 @@ class AdmixBannerController : public engine::Behaviour {
   void PauseAll();
   void PlayRocket(engine::Transform* at, engine::Sequence& sequence);
   void PlayBalloon();
+  // The game's screens pause it as they open over the level: the surfaces are then out of the player's
+  // view, which only the game knows, so it tells the ad network.
+  void OnPause(const std::any& paused);
 
   // The surfaces and the rocket's marks; the marks and the rocket share one parent, as moves are local.
   engine::Ref<engine::GameObject> _rocket;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,7 +24,7 @@ struct State {
   std::vector<std::pair<std::string, size_t>> turns;
   std::vector<std::pair<std::string, int>> impressions;
   int total = 0;
-  bool covered = false;
+  std::vector<std::string> covers;  // the sources covering the screen now
 };
 
 State& S() {
@@ -111,8 +112,14 @@ std::shared_ptr<engine::Texture> InGameAds::Serve(const InGameAdPlacement& place
   return chosen->texture;
 }
 
-void InGameAds::SetScreenCovered(bool covered) { S().covered = covered; }
-bool InGameAds::isScreenCovered() { return S().covered; }
+void InGameAds::SetScreenCovered(std::string_view source, bool covered) {
+  std::vector<std::string>& covers = S().covers;
+  auto it = std::find(covers.begin(), covers.end(), source);
+  if (covered && it == covers.end()) covers.emplace_back(source);
+  if (!covered && it != covers.end()) covers.erase(it);
+}
+
+bool InGameAds::isScreenCovered() { return !S().covers.empty(); }
 
 void InGameAds::CountImpression(const InGameAdPlacement& placement) {
   State& s = S();

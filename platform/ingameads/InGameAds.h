@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -36,8 +37,9 @@ class InGameAds {
   // An ad for `placement`: the next creative of its format, or none (no fill), with the reason logged.
   static std::shared_ptr<engine::Texture> Serve(const InGameAdPlacement& placement);
 
-  // A full-screen ad is over the game (or no longer): surfaces under it are out of view.
-  static void SetScreenCovered(bool covered);
+  // Something is over the game view (a full-screen ad, a screen that pauses the game), or no longer:
+  // while any `source` covers it, surfaces are out of view. Sources are short fixed names ("pause").
+  static void SetScreenCovered(std::string_view source, bool covered);
   static bool isScreenCovered();
 
   // Called by a placement when one of its views has lasted long enough.

@@ -7,7 +7,9 @@
 
 #include "engine/core/Time.h"
 #include "game/ads/AdmixBannerController.h"
+#include "game/core/EventDispatcher.h"
 #include "game/gameflow/LevelMapFixture.h"
+#include "platform/ingameads/InGameAds.h"
 
 namespace {
 
@@ -122,6 +124,19 @@ TEST_F(AdmixBannerTest, ThePathsLoop) {
   EXPECT_NEAR(X(later->Rocket()), -right, 0.2f);
   Seconds(0.3);
   EXPECT_NEAR(X(later->Rocket()), start, 0.5f);
+}
+
+// A screen over the level pauses the game: the surfaces are out of view for the ad network until it goes.
+TEST_F(AdmixBannerTest, AScreenOverTheLevelHidesTheSurfacesFromTheNetwork) {
+  Start(1);
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, true);
+  EXPECT_TRUE(InGameAds::isScreenCovered());
+  Seconds(3);
+  EXPECT_EQ(InGameAds::impressionCount(), 0);
+  EventDispatcher::Instance()->PostEvent(EventID::Pause, false);
+  EXPECT_FALSE(InGameAds::isScreenCovered());
+  Seconds(3);
+  EXPECT_GT(InGameAds::impressionCount(), 0) << "what the camera shows of the first showing counts";
 }
 
 }  // namespace

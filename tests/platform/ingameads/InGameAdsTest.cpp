@@ -131,10 +131,10 @@ TEST_F(InGameAdsTest, AnImpressionIsHalfOnScreenForOneSecondWithoutABreak) {
     for (const Step& s : c.steps) {
       Show(p, s.share);
       p->gameObject()->SetActive(s.kind != Step::Hidden);
-      InGameAds::SetScreenCovered(s.kind == Step::Covered);
+      InGameAds::SetScreenCovered("test", s.kind == Step::Covered);
       Seconds(s.seconds);
     }
-    InGameAds::SetScreenCovered(false);
+    InGameAds::SetScreenCovered("test", false);
     EXPECT_EQ(p->impressions(), c.impressions);
     EXPECT_EQ(InGameAds::ImpressionsOf(c.what), c.impressions);
     int logged = 0;
