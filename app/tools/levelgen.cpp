@@ -199,8 +199,8 @@ Json PropObject(const Prop& p, int index) {
 constexpr double kAdGroupY = -5.0;
 // The rocket's marks: it enters at the right mark and flies past the left one; its second path is lower
 // and nearer.
-constexpr double kRocketX = 11.0, kRocketY = 13.0, kRocketZ = -30.0;
-constexpr double kRocket2Y = 11.0, kRocket2Z = -26.0;
+constexpr double kRocketX = 11.0, kRocketY = 16.0, kRocketZ = -30.0;
+constexpr double kRocket2Y = 13.5, kRocket2Z = -26.0;
 
 Json Tagged(Json o) {
   o["tag"] = "StageBase";
@@ -260,15 +260,21 @@ Json BillboardObject(const std::string& name, double x, double z, const std::str
   return board;
 }
 
-// The surfaces and their controller for a map: the billboards clear the widest position by 3 and the
-// deepest by 4.
+// The surfaces and their controller for a map. Seen from the camera, the billboards stand outside the
+// widest angle at which any position lies, by a margin, and 4 behind the deepest one: when the camera
+// turns to a figure at the edge, the billboard on that side is in view beside it, not behind it.
+constexpr double kBillboardMarginDeg = 6.0;
+constexpr double kBillboardHalfWidth = 2.5;
+
 Json AdSurfaces(const MapDef& m) {
-  double wide = 0, deep = 0;
+  double widest = 0, deep = 0;
   for (const Vector3& p : m.positions) {
-    wide = std::max<double>(wide, std::fabs(p.x));
+    widest = std::max(widest, std::atan2(std::fabs(p.x), -static_cast<double>(p.z)));
     deep = std::min<double>(deep, p.z);
   }
-  const double bx = std::max(7.0, wide + 3.0), bz = deep - 4.0;
+  const double bz = deep - 4.0;
+  const double edge = widest + kBillboardMarginDeg * std::numbers::pi / 180.0;
+  const double bx = std::round((-bz * std::tan(edge) + kBillboardHalfWidth) * 100) / 100;
   Json group = Object("AdSurfaces", At(0, kAdGroupY, 0), "StageBase");
   auto& kids = group["children"];
   kids.push_back(RocketObject());
