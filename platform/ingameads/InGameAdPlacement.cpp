@@ -24,10 +24,16 @@ void InGameAdPlacement::Awake() {
 }
 
 void InGameAdPlacement::OnEnable() {
-  if (!isFilled()) RequestAd();
+  if (!isFilled() || _refreshDue) RequestAd();
+  _refreshDue = false;
 }
 
-void InGameAdPlacement::OnDisable() { EndView(); }
+// A counted view that ends as the surface hides gets its fresh ad when the surface shows again.
+void InGameAdPlacement::OnDisable() {
+  _refreshDue = _refreshDue || _counted;
+  _viewSeconds = 0;
+  _counted = false;
+}
 
 void InGameAdPlacement::RequestAd() {
   if (!_renderer) return;

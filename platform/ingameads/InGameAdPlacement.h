@@ -54,5 +54,6 @@ class InGameAdPlacement : public engine::Behaviour {
   float _viewSeconds = 0;
   float _share = 0;
   bool _counted = false;
+  bool _refreshDue = false;
   int _impressions = 0;
 };

@@ -158,6 +158,19 @@ TEST_F(InGameAdsTest, SurfacesOfOneFormatTakeTurnsAndACountedViewRefreshesItsSur
   Frames(1);
   EXPECT_EQ(Texture(left), "Textures/Ads/BillboardPlay") << "the third 2x1 ad served, round again";
   EXPECT_EQ(InGameAds::impressionCount(), 1);
+
+  // A counted view that ends as the surface hides: the fresh ad comes when it shows again.
+  Show(left, 0);
+  Show(right, 1);
+  Seconds(1.1);
+  EXPECT_EQ(right->impressions(), 1);
+  LogCapture log;
+  right->gameObject()->SetActive(false);
+  EXPECT_FALSE(log.ContainsPrefix("InGameAds: right filled with"));
+  right->gameObject()->SetActive(true);
+  EXPECT_TRUE(log.Contains("InGameAds: right filled with Textures/Ads/BillboardBoss"));
+  Seconds(1.1);
+  EXPECT_EQ(right->impressions(), 2);
 }
 
 TEST_F(InGameAdsTest, NoFillLeavesThePlaceholderAndCountsNothing) {
