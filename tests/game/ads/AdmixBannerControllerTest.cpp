@@ -3,12 +3,17 @@
 // three looping paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
 
 #include "engine/core/Time.h"
 #include "game/ads/AdmixBannerController.h"
 #include "game/core/EventDispatcher.h"
+#include "game/gameflow/LevelMap.h"
 #include "game/gameflow/LevelMapFixture.h"
+#include "platform/ingameads/InGameAdPlacement.h"
 #include "platform/ingameads/InGameAds.h"
 
 namespace {
@@ -124,6 +129,35 @@ TEST_F(AdmixBannerTest, ThePathsLoop) {
   EXPECT_NEAR(X(later->Rocket()), -right, 0.2f);
   Seconds(0.3);
   EXPECT_NEAR(X(later->Rocket()), start, 0.5f);
+}
+
+// Every map the level map builds carries the four surfaces, each an ad placement of its shape, and all of
+// them farther from the camera (at the origin, looking down -z) than any of the map's positions, so none
+// can stand in front of a figure.
+TEST_F(AdmixBannerTest, EveryMapCarriesItsSurfacesBehindItsPositions) {
+  std::vector<std::shared_ptr<engine::Template>> maps = map->mapList;
+  maps.push_back(map->mapBoss);
+  for (const auto& t : maps) {
+    SCOPED_TRACE(t->path());
+    engine::GameObject* m = engine::Instantiate(*t);
+    auto* ads = m->GetComponentInChildren<AdmixBannerController>();
+    ASSERT_NE(ads, nullptr);
+    float deepest = 0;
+    for (const auto& pos : m->GetComponent<LevelMap>()->enemyPos) deepest = std::min(deepest, pos->position().z);
+    std::multiset<std::string> formats;
+    for (const auto& surface : {ads->Rocket(), ads->Balloon(), ads->LeftAds(), ads->RightAds()}) {
+      const auto faces = surface->GetComponentsInChildren<InGameAdPlacement>(true);
+      ASSERT_EQ(faces.size(), 1u) << surface->name();
+      formats.insert(faces[0]->format());
+      EXPECT_LT(faces[0]->transform()->position().z, deepest - 1) << surface->name();
+    }
+    EXPECT_EQ(formats, (std::multiset<std::string>{"1x1", "2x1", "2x1", "4x1"}));
+    // The billboard called right stands on the side the level map calls right (x >= 0).
+    EXPECT_GT(ads->RightAds()->transform()->position().x, 0);
+    EXPECT_LT(ads->LeftAds()->transform()->position().x, 0);
+    engine::Object::Destroy(m);
+    Frames(1);
+  }
 }
 
 // A screen over the level pauses the game: the surfaces are out of view for the ad network until it goes.
