@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/content/Registry.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -52,6 +53,8 @@ void InGameAdPlacement::EndView() {
 }
 
 float InGameAdPlacement::MeasureShare() const {
+  // In the background (minimised, another app in front) the game shows nothing.
+  if (engine::Application::isPaused()) return 0;
   if (!_quad || !_renderer || !_renderer->isVisible() || InGameAds::isScreenCovered()) return 0;
   const engine::Camera* camera = engine::Camera::Main();
   if (!camera) return 0;

@@ -23,8 +23,9 @@ class InGameAdPlacement;
 //
 // Impressions are counted as the in-game ad industry counts a viewable one: at least half of the
 // surface on screen for at least one second without a break, once per view. A view ends when the share
-// drops under half, the surface hides or a full-screen ad covers the screen; the network then refreshes
-// the surface, and its next view can count again. Every impression is logged; the counts are the run's.
+// drops under half, the surface hides, something covers the screen or the game goes to the background;
+// after a counted view the network refreshes the surface, and its next view can count again. Every
+// impression is logged; the counts are the run's.
 class InGameAds {
  public:
   InGameAds() = delete;

@@ -15,6 +15,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/content/Template.h"
+#include "engine/core/Application.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -96,7 +97,7 @@ TEST_F(InGameAdsTest, VisibleShareIsTheProjectedAreaOnScreen) {
 
 // A script of views: a share of the board on screen (or hidden, or under a full-screen ad) for a time.
 struct Step {
-  enum Kind { OnScreen, Hidden, Covered } kind;
+  enum Kind { OnScreen, Hidden, Covered, Background } kind;
   float share;
   double seconds;
 };
@@ -122,6 +123,9 @@ TEST_F(InGameAdsTest, AnImpressionIsHalfOnScreenForOneSecondWithoutABreak) {
        1},
       {"two whole views", {{Step::OnScreen, 1, 1.1}, {Step::OnScreen, 0, 0.1}, {Step::OnScreen, 1, 1.1}}, 2},
       {"under a full-screen ad", {{Step::Covered, 1, 3}}, 0},
+      {"the game in the background a moment",
+       {{Step::OnScreen, 1, 0.6}, {Step::Background, 1, 0.1}, {Step::OnScreen, 1, 0.6}},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,6 +136,7 @@ TEST_F(InGameAdsTest, AnImpressionIsHalfOnScreenForOneSecondWithoutABreak) {
       Show(p, s.share);
       p->gameObject()->SetActive(s.kind != Step::Hidden);
       InGameAds::SetScreenCovered("test", s.kind == Step::Covered);
+      Application::NotifyPause(s.kind == Step::Background);
       Seconds(s.seconds);
     }
     InGameAds::SetScreenCovered("test", false);
