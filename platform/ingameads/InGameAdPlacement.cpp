@@ -73,7 +73,7 @@ void InGameAdPlacement::LateUpdate() {
     if (_viewSeconds > 0 || _counted) EndView();
     return;
   }
-  // Seconds a person watches: a paused game's surfaces are still seen.
+  // Seconds a person watches, whatever the game's time scale.
   _viewSeconds += engine::Time::unscaledDeltaTime();
   // Frame times summed in floats may fall a hair short of a whole second.
   if (!_counted && _viewSeconds + 1e-4f >= InGameAds::kViewableSeconds) {
