@@ -30,9 +30,9 @@ const Tool kTools[] = {{"drumlin-levelgen", false}, {"drumlin-enemygen", false},
                        {"drumlin-gungen", false},   {"drumlin-adgen", false}};
 
 // Folders that only the tools write: a file there that no tool writes any more is stale.
-const char* const kGeneratedFolders[] = {"Ads",           "Bosses",          "Enemies",        "Maps",
-                                         "Materials/Ads", "Materials/Enemy", "Materials/Guns", "Meshes/Guns",
-                                         "Sounds",        "Textures"};
+// (Ads/ is not one of them: it holds hand-written ad settings beside the campaign adgen writes.)
+const char* const kGeneratedFolders[] = {"Bosses",         "Enemies",     "Maps",   "Materials/Ads", "Materials/Enemy",
+                                         "Materials/Guns", "Meshes/Guns", "Sounds", "Textures"};
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
