@@ -471,11 +471,11 @@ Image RocketBanner() {
   return im;
 }
 
-// The floating balloon's badge (1:1): a round sticker with a balloon and the game's name.
+// The floating balloon's badge (1:1): a square sign, a balloon over the game's name.
 Image BalloonBadge() {
   Image im(256, 256);
-  Disc(im, 128, 128, 126, Hex(0x1a1446));
-  im.Shade([](float x, float y) { return Circle(x, y, 128, 128, 116); },
+  Box(im, 128, 128, 128, 128, 0, Hex(0x1a1446));
+  im.Shade([](float x, float y) { return RoundRect(x - 128, y - 128, 118, 118, 14); },
            [](float, float y) { return Mix(Hex(0x5b3a9c), Hex(0x2d1f66), y / 256); }, 0, 0, 256, 256);
   Line(im, 128, 150, 128, 118, 2, Hex(0xffffff, 0.85f));
   Balloon(im, 128, 78, 34, kYellow);
@@ -557,6 +557,18 @@ std::vector<MaterialSpec> Materials() {
   };
 }
 
+// The in-game ad network's one campaign, the game's own: each creative with the surface format it
+// fits (width to height).
+Json Campaign() {
+  Json creatives = Json::array();
+  for (const auto& [format, texture] : {std::pair{"4x1", "Textures/Ads/RocketBanner"},
+                                        {"1x1", "Textures/Ads/BalloonBadge"},
+                                        {"2x1", "Textures/Ads/BillboardPlay"},
+                                        {"2x1", "Textures/Ads/BillboardBoss"}})
+    creatives.push_back(Json{{"format", format}, {"texture", texture}});
+  return Json{{"type", "InGameAdCampaign"}, {"name", "Drumlin house ads"}, {"creatives", creatives}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -573,5 +585,6 @@ int main(int argc, char** argv) {
     for (const auto& [name, image] : images)
       out.Add(fs::path("Textures/Ads") / (std::string(name) + ".png"), PngBytes(image));
     for (const MaterialSpec& m : Materials()) out.Add(m.path + ".json", JsonText(MaterialJson(m), JsonStyle::Tight));
+    out.Add("Ads/HouseCampaign.json", JsonText(Campaign(), JsonStyle::Spaced));
   });
 }

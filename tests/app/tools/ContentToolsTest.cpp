@@ -30,6 +30,7 @@ const Tool kTools[] = {{"drumlin-levelgen", false}, {"drumlin-enemygen", false},
                        {"drumlin-gungen", false},   {"drumlin-adgen", false}};
 
 // Folders that only the tools write: a file there that no tool writes any more is stale.
+// (Ads/ is not one of them: it holds hand-written ad settings beside the campaign adgen writes.)
 const char* const kGeneratedFolders[] = {"Bosses",         "Enemies",     "Maps",   "Materials/Ads", "Materials/Enemy",
                                          "Materials/Guns", "Meshes/Guns", "Sounds", "Textures"};
 
