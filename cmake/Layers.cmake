@@ -15,7 +15,7 @@ set(DRUMLIN_LAYER_FOLDERS
     engine/math engine/core engine/content engine/prefs engine/settings engine/device engine/net engine/input
     engine/physics engine/tween engine/audio engine/render engine/ui
     engine/render/gl engine/window engine/audio/openal
-    platform
+    platform platform/mediation
     game/core game/services game/playerdata game/audio game/ads game/settings game/combat game/weapons
     game/gameflow game/boot game/debug game/startup)
 

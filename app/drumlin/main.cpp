@@ -37,6 +37,7 @@
 #include "engine/window/Haptics.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
+#include "game/ads/AdsController.h"
 #include "game/debug/AutoPlayer.h"
 #include "game/debug/ClickScript.h"
 #include "game/gameflow/Manager.h"
@@ -332,12 +333,15 @@ int Run(const Options& o) {
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     if (bot) {
       const auto& st = bot->stats();
+      const AdsController::RunStats& ads = AdsController::runStats();
       std::printf(
           "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s; "
-          "player %d%s\n",
+          "player %d%s; ads: interstitials %d/%d, rewarded %d/%d, banner %s\n",
           st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
           static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str(),
-          BrindlePlayerPrefs::PlayerId(), BrindlePlayerPrefs::PlayerId() == -1 ? " (offline)" : "");
+          BrindlePlayerPrefs::PlayerId(), BrindlePlayerPrefs::PlayerId() == -1 ? " (offline)" : "",
+          ads.interstitialsShown, ads.interstitialsRequested, ads.rewardedEarned, ads.rewardedRequested,
+          ads.bannerShown ? "shown" : "none");
     } else {
       std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
                   static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),

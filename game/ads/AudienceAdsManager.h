@@ -1,11 +1,13 @@
 #pragma once
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/ads/InterstitialPositionType.h"
+#include "game/ads/InterstitialVerdict.h"
 
 // The audience rule store: which interstitial positions the maker's server enabled for this player,
 // the gaps between interstitials, and the weights of the first-network draw. A process-wide
@@ -34,6 +36,8 @@ class AudienceAdsManager {
   std::map<std::string, int> mediations;
   // The server's data have been taken in.
   bool loadInterstialDataDone = false;
+  // The first network when no server weights have arrived (asset data).
+  std::string defaultMediation = "ironsource";
 
   // Takes in the server's "interstitials" array (null or empty: no position enabled by the server,
   // so the defaults apply). Restarts the interstitial gap in every case; the timing fields and
@@ -42,7 +46,29 @@ class AudienceAdsManager {
   // keep their effect.
   void LoadInterstitialData(const nlohmann::json& listInsterstitialJson);
 
+  // The server rules: whether an interstitial may show at `positionType` now. The first check of a run
+  // starts the clocks; a check past a rewarded video's gap forgets that video. Logs "Check Audience: ".
+  bool CheckShowInterstitial(InterstitialPositionType positionType);
+  // The same rules without changing anything: what a check now would answer, and why.
+  InterstitialVerdict PreviewShowInterstitial(InterstitialPositionType positionType) const;
+  // The enabled positions include PauseAds (the return-from-background rule is on).
+  bool CheckCanShowPauseAds() const;
+  // The enabled positions: the server's, else the defaults.
+  const std::vector<InterstitialPositionType>& EnabledPositions() const;
+
+  // Picks the network to put first: by the server's weights when its data carried some, else
+  // `defaultMediation`; calls back with a one-element list.
+  void InitMediation(const std::function<void(const std::vector<std::string>&)>& callback);
+  static constexpr const char* kKnownMediations[] = {"ironsource", "mopub", "maxapplovin"};
+
  private:
   AudienceAdsManager() = default;
+  // What a check changes: the clocks it starts, the rewarded video it forgets.
+  struct Effects {
+    double startClocksAt = -1;
+    bool forgetReward = false;
+  };
+  // The rules in one place; `effects` (null for a preview) receives what the check would change.
+  InterstitialVerdict Evaluate(InterstitialPositionType positionType, double now, Effects* effects) const;
   friend struct AudienceAdsManagerAccess;
 };

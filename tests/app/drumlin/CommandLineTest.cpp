@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,7 @@ TEST_F(CommandLineTest, AnAutoplayRunStopsOnceItsLastWinIsStored) {
   const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--level", "5", "--seed", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("level 5: won after "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1); player -1 (offline)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1); player -1 (offline); ads: "), std::string::npos) << r.out;
   const std::string log = ReadFile(dir / "data" / "drumlin.log");
   EXPECT_NE(log.find("Set current Level 6\n"), std::string::npos);
   EXPECT_NE(log.find("Setup map 6\n"), std::string::npos);
@@ -142,6 +143,65 @@ TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(shot));
+}
+
+// The ads part of an autoplay summary, "interstitials N/M, rewarded N/M, banner shown|none".
+struct AdCounts {
+  int interstitialsShown = -1, interstitialsAsked = -1, rewardedEarned = -1, rewardedAsked = -1;
+  std::string banner;
+};
+
+AdCounts AdsOf(const std::string& out) {
+  AdCounts c;
+  const size_t at = out.find("; ads: interstitials ");
+  if (at == std::string::npos) return c;
+  char banner[16] = {};
+  std::sscanf(out.c_str() + at, "; ads: interstitials %d/%d, rewarded %d/%d, banner %15s", &c.interstitialsShown,
+              &c.interstitialsAsked, &c.rewardedEarned, &c.rewardedAsked, banner);
+  c.banner = banner;
+  return c;
+}
+
+// From a fresh data folder, twelve levels with the default mediation profile show interstitials, earn a
+// rewarded video for a try gun and show the banner; the same seed gives the same summary.
+TEST_F(CommandLineTest, AnAutoplayDemoShowsEveryKindOfAd) {
+  const Result r = Run({"--headless", "--autoplay", "--levels", "12", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const AdCounts ads = AdsOf(r.out);
+  EXPECT_GE(ads.interstitialsShown, 1) << r.out;
+  EXPECT_GE(ads.rewardedEarned, 1) << r.out;
+  EXPECT_EQ(ads.banner, "shown") << r.out;
+  EXPECT_NE(r.out.find("autoplay: levels won 12, lost 0,"), std::string::npos) << r.out;
+  fs::remove_all(dir / "data");
+  const Result again = Run({"--headless", "--autoplay", "--levels", "12", "--seed", "1"});
+  const auto summary = [](const std::string& out) { return out.substr(out.find("autoplay: ")); };
+  EXPECT_EQ(summary(again.out).substr(0, summary(again.out).find('\n')),
+            summary(r.out).substr(0, summary(r.out).find('\n')));
+}
+
+// With nothing filling, all twelve levels still finish, nothing is shown, and the only complaints are the
+// network's no-fill lines.
+TEST_F(CommandLineTest, WithAFillRateOfZeroTheDemoFinishesWithoutAds) {
+  fs::create_directories(dir / "config" / "drumlin");
+  std::ofstream(dir / "config" / "drumlin" / "settings.json") << R"({"mediation_fill_rate": 0})";
+  const Result r = Run({"--headless", "--autoplay", "--levels", "12", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("autoplay: levels won 12, lost 0,"), std::string::npos) << r.out;
+  const AdCounts ads = AdsOf(r.out);
+  EXPECT_EQ(ads.interstitialsShown, 0) << r.out;
+  EXPECT_GT(ads.interstitialsAsked, 0) << r.out;
+  EXPECT_EQ(ads.rewardedEarned, 0) << r.out;
+  EXPECT_EQ(ads.banner, "none") << r.out;
+  std::istringstream log(ReadFile(dir / "data" / "drumlin.log"));
+  int noFill = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (!line.starts_with("error")) continue;
+    ADD_FAILURE() << line;
+  }
+  const std::string text = ReadFile(dir / "data" / "drumlin.log");
+  for (size_t at = 0; (at = text.find("failed to load with error code: NoFill", at)) != std::string::npos; ++at)
+    ++noFill;
+  EXPECT_GT(noFill, 0);
 }
 
 }  // namespace

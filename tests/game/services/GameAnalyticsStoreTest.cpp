@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/device/Reachability.h"
 #include "engine/ui/Button.h"
+#include "game/ads/AdsController.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/SDKLogsPrefs.h"
@@ -47,6 +48,8 @@ TEST_F(GameAnalyticsStoreTest, AnAdStepCountsOnlyLoadsOfItsOwnTypeAndCarriesTheC
       {AdType::banner, AdRequestType::show, "banner_show", {1, 1, 1}},
   };
   engine::Reachability::SetOverride(false);
+  AdsController::currentInterPosition = InterstitialPositionType::Close_Shop;
+  AdsController::currentRewardPosition = RewardedPositionType::UnlockGun;
   for (const Case& c : cases) GameAnalytics::LogAdEvent(c.type, c.step, "MaxInstances");
   const auto infos = Rows().Of("ads_info");
   ASSERT_EQ(infos.size(), std::size(cases));
@@ -61,7 +64,10 @@ TEST_F(GameAnalyticsStoreTest, AnAdStepCountsOnlyLoadsOfItsOwnTypeAndCarriesTheC
       EXPECT_EQ(e.params[p].type, p < 3 ? "string" : "int");
     }
     EXPECT_EQ(e.Value("ad_request_type"), cases[i].requestType);
-    EXPECT_EQ(e.Value("position"), "others") << "no ads controller has registered its positions here";
+    const char* position = cases[i].type == AdType::inter           ? "Close_Shop"
+                           : cases[i].type == AdType::videorewarded ? "UnlockGun"
+                                                                    : "others";
+    EXPECT_EQ(e.Value("position"), position) << "the ads controller's latest request of that type";
     EXPECT_EQ(e.Value("internet_enable"), "False");
     EXPECT_EQ(e.Value("bannerloadedcount"), std::to_string(cases[i].counters[0]));
     EXPECT_EQ(e.Value("intersloadedcount"), std::to_string(cases[i].counters[1]));
@@ -71,6 +77,7 @@ TEST_F(GameAnalyticsStoreTest, AnAdStepCountsOnlyLoadsOfItsOwnTypeAndCarriesTheC
 }
 
 TEST_F(GameAnalyticsStoreTest, RevenueIsRecordedWithItsFifteenParametersAndAddedUpPastTheThreshold) {
+  AdsController::currentInterPosition = InterstitialPositionType::Level_Complete;
   SDKLogsPrefs::SetDayFromInstall(2);
   SDKLogsPrefs::SetEngageTimeToday(3);
   for (int i = 0; i < 3; ++i)
@@ -88,7 +95,7 @@ TEST_F(GameAnalyticsStoreTest, RevenueIsRecordedWithItsFifteenParametersAndAdded
       {"placement", "string", "Level_Complete"},
       {"country", "string", ""},
       {"currency", "string", "USD"},
-      {"position", "string", "others"},
+      {"position", "string", "Level_Complete"},
       {"bannerimpressioncount", "int", "0"},
       {"intersimpressioncount", "int", "3"},
       {"rewardimpressioncount", "int", "0"},

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/settings/Settings.h"
+#include "game/ads/AdsController.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/GameServices.h"
@@ -36,23 +37,29 @@ class SDKInitializerTest : public testing_support::ServiceTest {
 TEST_F(SDKInitializerTest, TheChainRunsAFifthOfASecondApartAndDoesNotWaitForFirebase) {
   engine::Settings::Load("", {{"DRUMLIN_FIREBASE_START_FAILS", "true"}});
   engine::LogCapture log;
+  // The scene's ads controller waits for the chain to start its networks.
+  auto* ads = engine::GameObject::Create("AdsController")->AddComponent<AdsController>();
+  ads->initNetworksAfterSeconds = -1;
   Launch();
-  Frames(1);  // the component starts
+  Frames(1);  // the components start
   const double started = engine::Time::time();
-  std::optional<double> appsFlyer, services, sessions;
+  std::optional<double> appsFlyer, services, networks, sessions;
   for (int i = 0; i < 60; ++i) {
     Frames(1);
     const double t = engine::Time::time() - started;
     if (!appsFlyer && AppsFlyer::isStarted()) appsFlyer = t;
     if (!services && BrindlePlayerPrefs::FirstOpen() != engine::DateTime::MinValue) services = t;
+    if (!networks && ads->hasCallsdkInitialized) networks = t;
     if (!sessions && SDKLogsPrefs::SessionID() == 0) sessions = t;
   }
   const double frame = 1.0 / 60.0 + 1e-6;
-  ASSERT_TRUE(appsFlyer && services && sessions);
+  ASSERT_TRUE(appsFlyer && services && networks && sessions);
   EXPECT_GE(*appsFlyer, 0.1 - 1e-6);
   EXPECT_LE(*appsFlyer, 0.1 + frame);
   EXPECT_GE(*services, 0.3 - 1e-6);
   EXPECT_LE(*services, 0.3 + frame);
+  EXPECT_GE(*networks, 0.5 - 1e-6);
+  EXPECT_LE(*networks, 0.5 + frame);
   EXPECT_GE(*sessions, 0.7 - 1e-6);
   EXPECT_LE(*sessions, 0.7 + frame);
   EXPECT_TRUE(SDKInitializer::isAFinitialized());
