@@ -107,8 +107,12 @@ void SDKInitializer::InitializeFirebaseComponents() {
   RemoteConfigManager::InitializeRemoteConfig();
   firebase::DynamicLinks::AddLinkReceived([](const std::string& url) {
     engine::Log::Info("DynamicLinks_DynamicLinkReceived " + engine::Log::Address(url));
-    if (url.find("utm_source") != std::string::npos)
-      engine::Log::Info("This user from source " + engine::Log::Excerpt(url));
+    // Links carry tokens in their queries: of the query only the source is logged.
+    if (const size_t at = url.find("utm_source"); at != std::string::npos) {
+      std::string_view source = std::string_view(url).substr(at);
+      source = source.substr(0, source.find_first_of("&#"));
+      engine::Log::Info("This user from source " + engine::Log::Excerpt(source, 200));
+    }
   });
   firebase::Messaging::AddTokenReceived([](const std::string& token) { AppsFlyer::updateServerUninstallToken(token); });
   firebase::Messaging::AddMessageReceived([](const std::string&) {});

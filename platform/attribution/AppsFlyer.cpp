@@ -166,6 +166,11 @@ void AppsFlyer::updateServerUninstallToken(std::string_view token) {
   S().hasUninstallToken = !token.empty();
 }
 
+bool AppsFlyer::hasUninstallToken() {
+  std::lock_guard hold(S().lock);
+  return S().hasUninstallToken;
+}
+
 std::string AppsFlyer::getAppsFlyerId() {
   std::lock_guard hold(S().lock);
   return S().afid;

@@ -48,6 +48,8 @@ class AppsFlyer {
   static void sendEvent(std::string_view eventName, const std::map<std::string, std::string>& eventValues);
   static void setCustomerUserId(std::string_view id);
   static void updateServerUninstallToken(std::string_view token);
+  // The messaging token for uninstall tracking has been handed over (it stays inside the SDK).
+  static bool hasUninstallToken();
   // The install id, or empty before Open.
   static std::string getAppsFlyerId();
   // The SDK's own log, written only with debug logging on (the game always switches it off).

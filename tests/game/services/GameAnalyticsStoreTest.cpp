@@ -174,6 +174,45 @@ TEST_F(GameAnalyticsStoreTest, ALevelEndWithoutATimeOfItsOwnSendsTheSecondsPlaye
   EXPECT_EQ(Rows().Property("last_level_play"), "4");
 }
 
+TEST_F(GameAnalyticsStoreTest, FirstStartsAndPassesAreSentOncePerInstallBelowTheCheckingAmount) {
+  struct Case {
+    int level;
+    GAMEPLAY_STATE state;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {3, GAMEPLAY_STATE::START_LEVEL, {"stage_3_first_start", "stage_start"}},
+      {3, GAMEPLAY_STATE::START_LEVEL, {"stage_start"}},
+      {3, GAMEPLAY_STATE::WIN, {"stage_3_first_pass", "stage_end"}},
+      {3, GAMEPLAY_STATE::WIN, {"stage_end"}},
+      {3, GAMEPLAY_STATE::SKIP, {"stage_end"}},  // passed already
+      {49, GAMEPLAY_STATE::SKIP, {"stage_49_first_pass", "stage_end"}},
+      {50, GAMEPLAY_STATE::START_LEVEL, {"stage_start"}},
+      {60, GAMEPLAY_STATE::START_LEVEL, {"stage_start"}},
+      {60, GAMEPLAY_STATE::WIN, {"stage_end"}},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    GameAnalytics::LogGamePlayData(c.level, c.state, nullptr);
+    const std::vector<std::string> names = Rows().Names();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<long>(seen), names.end()), c.sent)
+        << "level " << c.level << " state " << static_cast<int>(c.state);
+    seen = names.size();
+  }
+  const auto rows = Rows();
+  EXPECT_EQ(rows.Of("stage_3_first_pass")[0].Value("type_pass"), "Win");
+  EXPECT_EQ(rows.Of("stage_49_first_pass")[0].Value("type_pass"), "Skip");
+  const auto skip = rows.Of("stage_end")[2];
+  EXPECT_EQ(skip.Value("type_pass"), "Skip");
+  EXPECT_EQ(skip.Value("time_progress"), "<absent>") << "a skip has no time";
+  // The markers live in the store, for the install.
+  Relaunch(kFirstLaunch + kHour);
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::START_LEVEL, nullptr);
+  EXPECT_EQ(Rows().Names().back(), "stage_start");
+  EXPECT_EQ(Rows().Of("stage_3_first_start").size(), 1u);
+}
+
 TEST_F(GameAnalyticsStoreTest, AButtonWithAClickLogRecordsItsScreenAndName) {
   const auto tmpl = engine::ReadTemplateAsset(engine::Json::parse(R"({"type": "Template", "root": {
       "name": "ShopButton",

@@ -74,6 +74,24 @@ TEST_F(SDKInitializerTest, TheChainRunsAFifthOfASecondApartAndDoesNotWaitForFire
   EXPECT_EQ(Rows().Names("appsflyer"), std::vector<std::string>{"af_complete_registration"});
 }
 
+TEST_F(SDKInitializerTest, WithFirebaseUpTheQueueGoesOutAndLinksAndTheMessagingTokenArrive) {
+  engine::Settings::Load(
+      "", {{"DRUMLIN_FIREBASE_DYNAMIC_LINK", "https://drumlin.example/l?utm_source=friend&token=secret"}});
+  engine::LogCapture log;
+  GameAnalytics::LogFirebaseDirectly("before_start_up");
+  Launch();
+  Frames(4);
+  EXPECT_TRUE(GameAnalytics::isFirebaseInitialized());
+  EXPECT_TRUE(RemoteConfigManager::isFirebaseInitialized());
+  EXPECT_TRUE(RemoteConfigManager::firebaseFectchComplete()) << "no server: the fetch fails, and completes";
+  EXPECT_EQ(Rows().Names(), std::vector<std::string>{"before_start_up"});
+  EXPECT_FALSE(log.Contains("Firebase: Initialize Success")) << "only after a fix";
+  EXPECT_TRUE(log.ContainsPrefix("DynamicLinks_DynamicLinkReceived https://drumlin.example/l"));
+  EXPECT_TRUE(log.Contains("This user from source utm_source=friend"));
+  for (const auto& line : log.entries()) EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
+  EXPECT_TRUE(AppsFlyer::hasUninstallToken());
+}
+
 TEST_F(SDKInitializerTest, SessionsCountTwentyFourHourPeriodsFromTheFirstOpen) {
   struct Visit {
     int64_t at;
