@@ -18,6 +18,7 @@
 #include "game/services/SDKLogsPrefs.h"
 #include "game/services/SDKPlayerPrefs.h"
 #include "game/startup/AppsFlyersInitializer.h"
+#include "game/startup/ServicesInit.h"
 #include "platform/ServiceFixture.h"
 #include "platform/analytics/AnalyticsRows.h"
 #include "platform/analytics/AnalyticsStore.h"
@@ -150,6 +151,13 @@ TEST_F(SDKInitializerTest, ConversionDataGoToAnalyticsEveryTimeButTheSourcesAreK
   EXPECT_TRUE(SDKInitializer::checkGetSourceDone());
   ASSERT_EQ(rows.Of("appsflyer_attribution_data").size(), 1u);
   EXPECT_EQ(rows.Of("appsflyer_attribution_data")[0].Value("link"), "https://drumlin.example/x");
+}
+
+TEST_F(SDKInitializerTest, ServicesInitStartsTheGameServicesWhenItStarts) {
+  engine::GameObject::Create("Services")->AddComponent<ServicesInit>();
+  EXPECT_EQ(BrindlePlayerPrefs::FirstOpen(), engine::DateTime::MinValue);
+  Frames(1);
+  EXPECT_NE(BrindlePlayerPrefs::FirstOpen(), engine::DateTime::MinValue);
 }
 
 TEST_F(SDKInitializerTest, TheOtherStarterSendsConversionDataOncePerInstallAndKeepsNoSources) {
