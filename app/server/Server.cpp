@@ -315,6 +315,9 @@ int Serve(const Options& o) {
   // connections' workers) is quick; a busy one serves many requests.
   svr->set_keep_alive_timeout(1);
   svr->set_keep_alive_max_count(1000);
+  // Answers go out as written: with Nagle's algorithm a header and body written apart wait for the
+  // client's delayed acknowledgement (40 ms a request).
+  svr->set_tcp_nodelay(true);
   svr->set_write_timeout(5, 0);
   svr->set_pre_routing_handler([&c](const httplib::Request& req, httplib::Response& res) {
     for (const auto& f : c.faults) {
