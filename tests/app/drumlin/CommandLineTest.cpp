@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ServerProcess.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,22 @@ TEST_F(CommandLineTest, AnAutoplayRunStopsOnceItsLastWinIsStored) {
   const std::string log = ReadFile(dir / "data" / "drumlin.log");
   EXPECT_NE(log.find("Set current Level 6\n"), std::string::npos);
   EXPECT_NE(log.find("Setup map 6\n"), std::string::npos);
+}
+
+// With a game-services server, the first run registers the player and says so; the next run on the
+// same data keeps the id and does not register again.
+TEST_F(CommandLineTest, AnAutoplayRunRegistersThePlayerWithTheServerOnce) {
+  testing_support::ServerProcess server;
+  ASSERT_FALSE(server.url().empty());
+  setenv("DRUMLIN_SERVER_URL", server.url().c_str(), 1);
+  const Result first = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  const Result second = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  unsetenv("DRUMLIN_SERVER_URL");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("; player 1\n"), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("; player 1\n"), std::string::npos) << second.out;
+  EXPECT_EQ(server.CountLines("POST /v3/games/players 200"), 1) << server.Log();
+  EXPECT_EQ(server.CountLines("GET /v4/games/players/audiencewelfare?playerId=1 200"), 2) << server.Log();
 }
 
 TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
