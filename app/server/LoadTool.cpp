@@ -73,11 +73,15 @@ Server Start(const std::string& program, const std::string& data, int port, cons
 }
 
 std::string Body(long i) {
-  return nlohmann::json{{"advertisingId", nullptr}, {"name", nullptr},
-                        {"dModel", "LoadTool"},     {"dName", "load"},
+  return nlohmann::json{{"advertisingId", nullptr},
+                        {"name", nullptr},
+                        {"dModel", "LoadTool"},
+                        {"dName", "load"},
                         {"dIdentifier", "load-" + std::to_string(i)},
-                        {"dOs", "Linux"},           {"dCpuCount", 1},
-                        {"dMemory", 1024},          {"dLanguage", "English"},
+                        {"dOs", "Linux"},
+                        {"dCpuCount", 1},
+                        {"dMemory", 1024},
+                        {"dLanguage", "English"},
                         {"afid", "default"}}
       .dump();
 }
@@ -104,17 +108,22 @@ int main(int argc, char** argv) {
       return 2;
     }
     const char* v = argv[++i];
-    if (a == "--registrations") total = std::atol(v);
-    else if (a == "--connections") connections = std::atol(v);
-    else if (a == "--kill-after") killAfter = std::atol(v);
-    else if (a == "--server") program = v;
+    if (a == "--registrations")
+      total = std::atol(v);
+    else if (a == "--connections")
+      connections = std::atol(v);
+    else if (a == "--kill-after")
+      killAfter = std::atol(v);
+    else if (a == "--server")
+      program = v;
     else {
       std::fprintf(stderr, "drumlin-server-load: unknown option %s\n", a.c_str());
       return 2;
     }
   }
   if (total < 1 || total > 10000000 || connections < 1 || connections > 1000 || killAfter >= total) {
-    std::fprintf(stderr, "drumlin-server-load: registrations 1..10^7, connections 1..1000, kill-after below registrations\n");
+    std::fprintf(stderr,
+                 "drumlin-server-load: registrations 1..10^7, connections 1..1000, kill-after below registrations\n");
     return 2;
   }
   char templ[] = "/tmp/drumlin-load-XXXXXX";
@@ -171,8 +180,8 @@ int main(int argc, char** argv) {
           client->set_read_timeout(10, 0);
         }
         const auto t0 = std::chrono::steady_clock::now();
-        auto res = client->Post("/v3/games/players", {{"pn", "com.drumlin.balloonshooter"}}, Body(index),
-                                "application/json");
+        auto res =
+            client->Post("/v3/games/players", {{"pn", "com.drumlin.balloonshooter"}}, Body(index), "application/json");
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         int64_t id = -1;
         if (res && res->status == 200) {
@@ -237,12 +246,12 @@ int main(int argc, char** argv) {
       "registrations %ld over %ld connections in %.2f s (%.0f/s): answered %zu, unique ids %zu, duplicates %zu, "
       "p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
       total, connections, seconds, static_cast<double>(ids.size()) / seconds, ids.size(), unique.size(),
-      ids.size() - unique.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99),
-      Percentile(latencies, 1.0));
+      ids.size() - unique.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 1.0));
   if (killAfter >= 0)
-    std::printf("SIGKILL after %ld answers: %zu ids answered before the kill, %ld missing after the restart; %ld "
-                "attempts failed while the server was down and were retried\n",
-                killAfter, beforeKill.size(), missing, failedAttempts);
+    std::printf(
+        "SIGKILL after %ld answers: %zu ids answered before the kill, %ld missing after the restart; %ld "
+        "attempts failed while the server was down and were retried\n",
+        killAfter, beforeKill.size(), missing, failedAttempts);
   std::printf("%s\n", ok ? "load: every check holds" : "load: FAILED");
   std::error_code ec;
   std::filesystem::remove_all(templ, ec);
