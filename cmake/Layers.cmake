@@ -17,7 +17,7 @@ set(DRUMLIN_LAYER_FOLDERS
     engine/render/gl engine/window engine/audio/openal
     platform
     game/core game/services game/playerdata game/audio game/ads game/settings game/combat game/weapons
-    game/gameflow game/boot game/debug)
+    game/gameflow game/boot game/debug game/startup)
 
 function(drumlin_layer_target folder out)
   string(REPLACE "/" "_" name ${folder})

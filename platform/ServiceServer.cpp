@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/net/HttpClient.h"
 #include "engine/settings/Settings.h"
 
 namespace platform {
@@ -19,11 +20,25 @@ std::string ServiceAnswer::Describe() const {
 }
 
 void ServiceGet(std::string_view pathAndQuery, std::function<void(const ServiceAnswer&)> done) {
-  const std::string base = engine::Settings::Get(kServerUrlSetting, "");
-  ServiceAnswer answer;
-  answer.error = base.empty() ? "no server configured (setting server_url)" : "this build has no HTTP client";
-  (void)pathAndQuery;
-  engine::MainThreadDispatcher::Post([done = std::move(done), answer = std::move(answer)] {
+  std::string base = engine::Settings::Get(kServerUrlSetting, "");
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (base.empty()) {
+    ServiceAnswer answer;
+    answer.error = "no server configured (setting server_url)";
+    answer.noServer = true;
+    engine::MainThreadDispatcher::Post([done = std::move(done), answer = std::move(answer)] {
+      if (done) done(answer);
+    });
+    return;
+  }
+  engine::HttpRequest request;
+  request.url = base + std::string(pathAndQuery);
+  request.headers.emplace_back("Accept", "application/json");
+  engine::HttpClient::Send(std::move(request), [done = std::move(done)](engine::HttpResponse response) {
+    ServiceAnswer answer;
+    answer.status = static_cast<int>(response.status);
+    answer.body = std::move(response.body);
+    answer.error = std::move(response.error);
     if (done) done(answer);
   });
 }

@@ -13,6 +13,8 @@ struct ServiceAnswer {
   std::string body;
   // What went wrong in transport, for the log.
   std::string error;
+  // No server is configured: the failure is the normal state of a game without one.
+  bool noServer = false;
 
   bool ok() const { return status >= 200 && status < 300; }
   // "HTTP 500", or the transport's text.

@@ -43,6 +43,7 @@
 #include "game/playerdata/UserData.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/settings/Vibration.h"
+#include "platform/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +276,7 @@ int Run(const Options& o) {
   // otherwise (and always headless) the "Vibrate {ms} ms" log line.
   Vibration::SetVibrator([](int64_t milliseconds) { engine::Vibrator::Vibrate(milliseconds); });
   engine::KeyValueStore::Open(dataDir);
+  platform::OpenServices(dataDir);
   engine::Log::InfoF("drumlin {} starting, data in {}", engine::Application::version(), dataDir.string());
   if (o.startLevel) UserData::SetCurrentLevel(*o.startLevel);
 
@@ -363,6 +365,7 @@ int Run(const Options& o) {
   audio.reset();
   Vibration::SetVibrator(nullptr);
   engine::Haptics::Close();
+  platform::CloseServices();
   engine::KeyValueStore::Close();
   return status;
 }

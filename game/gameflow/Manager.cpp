@@ -9,7 +9,6 @@
 #include "engine/content/Resources.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
-#include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -40,7 +39,6 @@
 #include "game/gameflow/ProgressGaugeManager.h"
 #include "game/playerdata/UserData.h"
 #include "game/services/GameAnalytics.h"
-#include "game/services/GameServices.h"
 #include "game/settings/SettingPanel.h"
 #include "game/settings/Vibration.h"
 #include "game/weapons/NewWeaponShopManager.h"
@@ -151,8 +149,6 @@ void Manager::OnEnable() {
   LoadGun(GetCurrentGunFromPrefs());
   gunRewardList.clear();
   ReInitGunRewardList();
-  // The game services start 0.3 s after the main scene, where the SDK start-up chain starts them.
-  engine::MainThreadDispatcher::PostAfter(kGameServicesStartSeconds, [] { GameServices::Instance().Initialize(); });
 }
 
 void Manager::OnDestroy() {

@@ -165,8 +165,6 @@ class Manager : public LevelState, public GunPrefs {
   // Frames between automatic shots after a gun load, and the other firing constants.
   static constexpr int kHoldingInterval = 3;
   static constexpr float kAimDepth = 100.0f;
-  // Until the SDK start-up chain holds the game services, the controller starts them at its time.
-  static constexpr double kGameServicesStartSeconds = 0.3;
   static constexpr float kChargeSeconds = 1.4f;
   static constexpr float kMarkFadeSeconds = 0.2f;
   static constexpr float kLevelEndWaitSeconds = 2.0f;

@@ -4,6 +4,7 @@
 
 #include "engine/core/ProcessState.h"
 #include "game/services/SDKPlayerPrefs.h"
+#include "platform/attribution/AppsFlyer.h"
 
 using engine::DateTime;
 
@@ -31,7 +32,6 @@ std::vector<void (*)(int)>& PlayerIdListeners() {
   static std::vector<void (*)(int)> listeners;
   return listeners;
 }
-std::string gAppsFlyerSdkId;
 
 }  // namespace
 
@@ -40,7 +40,6 @@ std::function<void(int)> BrindlePlayerPrefs::onPlayerIdChanged;
 namespace {
 engine::StateRegistrar resetStatics(engine::StateScope::Run, "BrindlePlayerPrefs", [] {
   gCachedPlayerId = -1;
-  gAppsFlyerSdkId.clear();
   BrindlePlayerPrefs::onPlayerIdChanged = nullptr;
 });
 }  // namespace
@@ -94,8 +93,10 @@ void BrindlePlayerPrefs::SetFcmTokenReported(bool value) { SetBool(kFcmTokenRepo
 std::string BrindlePlayerPrefs::FcmToken() { return SDKPlayerPrefs::GetString(kFcmToken); }
 void BrindlePlayerPrefs::SetFcmToken(std::string_view value) { SDKPlayerPrefs::SetString(kFcmToken, value); }
 
-std::string BrindlePlayerPrefs::AppsFlyerId() { return gAppsFlyerSdkId.empty() ? "default" : gAppsFlyerSdkId; }
-void BrindlePlayerPrefs::SetAppsFlyerSdkId(std::string_view id) { gAppsFlyerSdkId = id; }
+std::string BrindlePlayerPrefs::AppsFlyerId() {
+  const std::string id = platform::attribution::AppsFlyer::getAppsFlyerId();
+  return id.empty() ? "default" : id;
+}
 
 bool BrindlePlayerPrefs::GetBool(std::string_view key, bool def) {
   return SDKPlayerPrefs::GetInt(key, def ? 1 : 0) == 1;

@@ -56,8 +56,6 @@ class BrindlePlayerPrefs {
 
   // The attribution SDK's id for this install, or "default" while it has none.
   static std::string AppsFlyerId();
-  // Set by the attribution SDK once it knows its id (empty: none yet).
-  static void SetAppsFlyerSdkId(std::string_view id);
 
   // int 1/0; unlike SDKPlayerPrefs::GetBoolean an absent key stores nothing.
   static bool GetBool(std::string_view key, bool def);

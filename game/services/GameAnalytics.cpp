@@ -5,35 +5,44 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
+#include "engine/core/Time.h"
 #include "engine/device/Reachability.h"
+#include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/RemoteConfigManager.h"
 #include "game/services/SDKLogsPrefs.h"
 #include "game/services/SDKPlayerPrefs.h"
+#include "platform/attribution/AppsFlyer.h"
+#include "platform/firebase/Firebase.h"
+
+using platform::attribution::AppsFlyer;
+namespace firebase = platform::firebase;
 
 namespace {
-
-AnalyticsBackend* gBackend = nullptr;
 
 // The queue may be released from the thread on which Firebase reports its start-up, while game
 // code keeps logging on the main thread.
 std::mutex gQueueLock;
 bool gFirebaseInitialized = false;
 std::vector<std::function<void()>> gOnFinishFirebaseInit;
+// The level last started and when, by unscaled game time: what a level end without a time of its
+// own reports.
+std::optional<std::pair<int, double>> gLevelStarted;
 
-// Firebase starts (and its queue fills) within a run; the SDKs behind the logger are the executable's.
+// Firebase starts (and its queue fills) within a run.
 engine::StateRegistrar resetQueue(engine::StateScope::Run, "GameAnalytics queue", [] {
   std::lock_guard<std::mutex> hold(gQueueLock);
   gFirebaseInitialized = false;
   gOnFinishFirebaseInit.clear();
+  gLevelStarted.reset();
 });
-engine::StateRegistrar resetBackend(engine::StateScope::Host, "GameAnalytics backend", [] { gBackend = nullptr; });
 
 // Registrations of the layers above, made once from static initialisers (constant-initialised, so
 // they are in place before any of those runs).
@@ -76,10 +85,25 @@ std::optional<double> ParseTotal(const std::string& text) {
   return value;
 }
 
-}  // namespace
+std::string TimeProgress(int level, std::string_view given) {
+  if (!given.empty()) return std::string(given);
+  if (!gLevelStarted || gLevelStarted->first != level) return {};
+  const double seconds = engine::Time::unscaledTime() - gLevelStarted->second;
+  return std::to_string(static_cast<int64_t>(std::max(0.0, seconds)));
+}
 
-void GameAnalytics::SetBackend(AnalyticsBackend* backend) { gBackend = backend; }
-AnalyticsBackend* GameAnalytics::Backend() { return gBackend; }
+void WhenFirebaseReady(std::function<void()> call) {
+  {
+    std::lock_guard<std::mutex> hold(gQueueLock);
+    if (!gFirebaseInitialized) {
+      gOnFinishFirebaseInit.push_back(std::move(call));
+      return;
+    }
+  }
+  call();
+}
+
+}  // namespace
 
 bool GameAnalytics::isFirebaseInitialized() {
   std::lock_guard<std::mutex> hold(gQueueLock);
@@ -103,34 +127,31 @@ size_t GameAnalytics::QueuedFirebaseCalls() {
   return gOnFinishFirebaseInit.size();
 }
 
-void GameAnalytics::WhenFirebaseReady(std::function<void()> call) {
-  {
-    std::lock_guard<std::mutex> hold(gQueueLock);
-    if (!gFirebaseInitialized) {
-      gOnFinishFirebaseInit.push_back(std::move(call));
-      return;
-    }
-  }
-  call();
-}
-
 void GameAnalytics::LogEventFirebase(const std::string& eventName, const std::vector<AnalyticsParameter>& parameters) {
-  WhenFirebaseReady([eventName, parameters] {
-    if (gBackend) gBackend->FirebaseLogEvent(eventName, parameters);
-  });
+  WhenFirebaseReady([eventName, parameters] { firebase::Analytics::LogEvent(eventName, parameters); });
 }
 
 void GameAnalytics::LogFirebaseUserProperty(const std::string& userProperty, const std::string& value) {
-  WhenFirebaseReady([userProperty, value] {
-    if (gBackend) gBackend->FirebaseSetUserProperty(userProperty, value);
-  });
+  WhenFirebaseReady([userProperty, value] { firebase::Analytics::SetUserProperty(userProperty, value); });
+}
+
+void GameAnalytics::LogFirebaseUserProperty(const std::string& userProperty, int64_t value) {
+  LogFirebaseUserProperty(userProperty, std::to_string(value));
 }
 
 void GameAnalytics::LogFirebaseDirectly(const std::string& eventName) { LogEventFirebase(eventName, {}); }
 
+void GameAnalytics::SetUserID(std::string_view /*uid*/) {
+  WhenFirebaseReady([] {
+    const std::string id = std::to_string(BrindlePlayerPrefs::PlayerId());
+    firebase::Analytics::SetUserId(id);
+    AppsFlyer::setCustomerUserId(id);
+  });
+}
+
 void GameAnalytics::LogEventAppsFlyer(const std::string& eventName,
                                       const std::map<std::string, std::string>& parameters) {
-  if (gBackend) gBackend->AppsFlyerSendEvent(eventName, parameters);
+  AppsFlyer::sendEvent(eventName, parameters);
 }
 
 void GameAnalytics::SetLogPositionSource(LogPositionSource source) { gLogPosition = source; }
@@ -226,7 +247,6 @@ void GameAnalytics::LogGamePlayData(int level, GAMEPLAY_STATE gameState, const U
                                     std::string_view timeProgress) {
   const int amount = CheckingLevelAmount();
   const bool tracked = level < amount;
-  const std::string progress(timeProgress);
   switch (gameState) {
     case GAMEPLAY_STATE::WIN: {
       if (tracked && !checkLevelFirstPass(level)) {
@@ -235,17 +255,18 @@ void GameAnalytics::LogGamePlayData(int level, GAMEPLAY_STATE gameState, const U
         LogEventFirebase(name, {Text("type_pass", "Win")});
         engine::Log::InfoF("{}WIN", name);
       }
-      LogEventFirebase("stage_end",
-                       {Text("type_pass", "Win"), Integer("level", level), Text("time_progress", progress)});
+      LogEventFirebase("stage_end", {Text("type_pass", "Win"), Integer("level", level),
+                                     Text("time_progress", TimeProgress(level, timeProgress))});
       LogEventAppsFlyer("af_level_achieved", {{"af_level", std::to_string(level)}});
       LogFirebaseUserProperty("last_level_play", std::to_string(level));
       break;
     }
     case GAMEPLAY_STATE::LOSE:
-      LogEventFirebase("stage_end",
-                       {Text("type_pass", "Lose"), Integer("level", level), Text("time_progress", progress)});
+      LogEventFirebase("stage_end", {Text("type_pass", "Lose"), Integer("level", level),
+                                     Text("time_progress", TimeProgress(level, timeProgress))});
       break;
     case GAMEPLAY_STATE::START_LEVEL: {
+      gLevelStarted = {level, engine::Time::unscaledTime()};
       if (tracked && !checkLevelFirstStart(level)) {
         setLevelFirstStart(level);
         const std::string name = FirstStartKey(level);
@@ -268,11 +289,51 @@ void GameAnalytics::LogGamePlayData(int level, GAMEPLAY_STATE gameState, const U
   }
 }
 
+void GameAnalytics::LogFirstAppVersion() {
+  LogFirebaseUserProperty("first_app_version", engine::Application::version());
+}
+
 void GameAnalytics::LogRateUsShow(int starNumber) {
   LogEventFirebase("rate_us_show", {Integer("rate_us_star", starNumber)});
 }
 
 void GameAnalytics::LogRateUs5Stars() { LogFirebaseDirectly("rate_us_5star"); }
+
+void GameAnalytics::LogEventButton(std::string_view nameScreen, std::string_view nameButton) {
+  LogEventFirebase("reward_view", {Text("button_pos", fmt::format("{}_{}", nameScreen, nameButton))});
+}
+
+void GameAnalytics::LogBackGamePlay(int level) { LogEventFirebase("back_to_menu", {Integer("level", level)}); }
+void GameAnalytics::LogLevelUp(int level) { LogEventFirebase("level_up", {Integer("level", level)}); }
+void GameAnalytics::LogTutorialBegin() { LogFirebaseDirectly("tutorial_begin"); }
+
+void GameAnalytics::LogTutorialComplete() {
+  LogFirebaseDirectly("tutorial_complete");
+  LogEventAppsFlyer("af_tutorial_completion", {});
+}
+
+void GameAnalytics::LogFail(int level, int loseCount) {
+  LogEventFirebase(fmt::format("stage_{}_fail_before_first_pass", level), {Integer("fail_time(s)", loseCount)});
+}
+
+void GameAnalytics::LogRewarded(std::string_view type) {
+  LogEventFirebase("reward_view", {Text("type", std::string(type))});
+}
+
+void GameAnalytics::LogEarnVirtualCurrency(int value, std::string_view source, std::string_view sourceItem, int level,
+                                           bool /*eventxMas*/) {
+  LogEventFirebase("earn_virtual_currency", {Integer("value", value), Text("source", std::string(source)),
+                                             Text("source_item", std::string(sourceItem)), Integer("level", level)});
+}
+
+void GameAnalytics::LogSpendVirtualCurrency(std::string_view itemGame, int coins, int level,
+                                            std::string_view categorize, bool /*eventmas*/) {
+  LogEventFirebase("spend_virtual_currency", {Text("item_name", std::string(itemGame)), Integer("coins", coins),
+                                              Text("categorize", std::string(categorize)), Integer("level", level)});
+}
+
+void GameAnalytics::LogEventUseHint(int level) { LogEventFirebase("use_hint", {Integer("level", level)}); }
+void GameAnalytics::LogEventUseRotate(int level) { LogEventFirebase("use_rotate", {Integer("level", level)}); }
 
 bool GameAnalytics::checkLevelFirstStart(int level) { return SDKPlayerPrefs::GetInt(FirstStartKey(level), 0) == 1; }
 void GameAnalytics::setLevelFirstStart(int level) { SDKPlayerPrefs::SetInt(FirstStartKey(level), 1); }

@@ -1,30 +1,32 @@
 #pragma once
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/services/AdType.h"
-#include "game/services/AnalyticsBackend.h"
 #include "game/services/GAMEPLAY_STATE.h"
 #include "game/services/UserAnalyticParam.h"
+#include "platform/analytics/AnalyticsStore.h"
+
+// One parameter of a Firebase event: a name with a text, integer or double value.
+using AnalyticsParameter = platform::AnalyticsParameter;
 
 // The game's analytics logger. Firebase calls made before Firebase has started wait in memory, in
-// order, and go out the moment it starts; AppsFlyer events go out at once. Level start and end
-// events also mark per-level first-start and first-pass events in the store, so that each is sent
-// once per install.
+// order, with the values of the moment they were made, and go out the moment it starts; AppsFlyer
+// events go out at once. It keeps six ad counters that ad records carry, adds ad revenue up until
+// the remote-config "kpi_threshold" is passed, and marks per-level first-start and first-pass
+// events in the store so that each is sent once per install.
+//
+// Both services are our stand-ins in the platform layer; every call lands in the analytics store.
 class GameAnalytics {
  public:
   GameAnalytics() = delete;
 
-  // Levels at or above this get no first-start or first-pass events (the remote-config value
-  // "checking_level_amount" has this in-code default).
+  // In-code default of the remote-config "checking_level_amount": levels at or above it get no
+  // first-start or first-pass events.
   static constexpr int kCheckingLevelAmountDefault = 50;
-
-  // The SDKs behind the logger; nullptr (the default) delivers nothing. Not owned.
-  static void SetBackend(AnalyticsBackend* backend);
-  static AnalyticsBackend* Backend();
 
   static bool isFirebaseInitialized();
   // Setting it true runs every queued Firebase call in order and empties the queue; false does
@@ -35,7 +37,11 @@ class GameAnalytics {
 
   static void LogEventFirebase(const std::string& eventName, const std::vector<AnalyticsParameter>& parameters);
   static void LogFirebaseUserProperty(const std::string& userProperty, const std::string& value);
+  static void LogFirebaseUserProperty(const std::string& userProperty, int64_t value);
   static void LogFirebaseDirectly(const std::string& eventName);
+  // Sets the Firebase user id and the AppsFlyer customer user id to the stored player id, read when
+  // the call runs (after start-up when it waits). `uid` is not used.
+  static void SetUserID(std::string_view uid);
   static void LogEventAppsFlyer(const std::string& eventName, const std::map<std::string, std::string>& parameters);
 
   // One step of an ad's life ("ads_info"): a load adds 1 to the load counter of its type (native
@@ -77,19 +83,36 @@ class GameAnalytics {
   static void SetStageReachedSource(StageReachedSource source);
 
   // Level start ("stage_start"), win, loss and skip ("stage_end") events. `param` is accepted and
-  // not sent; it may be null.
+  // not sent; it may be null. With no `timeProgress` a win or loss sends the whole seconds of
+  // unscaled game time since that level's last start in this run ("37"), or "" when it did not
+  // start in this run.
   static void LogGamePlayData(int level, GAMEPLAY_STATE gameState, const UserAnalyticParam* param,
                               std::string_view timeProgress = {});
 
+  static void LogFirstAppVersion();
   static void LogRateUsShow(int starNumber);
   static void LogRateUs5Stars();
+  // "reward_view" with "button_pos" = nameScreen + "_" + nameButton.
+  static void LogEventButton(std::string_view nameScreen, std::string_view nameButton);
+
+  // Offered for game code; the game calls none of them.
+  static void LogBackGamePlay(int level);
+  static void LogLevelUp(int level);
+  static void LogTutorialBegin();
+  static void LogTutorialComplete();
+  static void LogFail(int level, int loseCount);
+  // `type`: the name of the rewarded position.
+  static void LogRewarded(std::string_view type);
+  static void LogEarnVirtualCurrency(int value, std::string_view source, std::string_view sourceItem, int level,
+                                     bool eventxMas = false);
+  static void LogSpendVirtualCurrency(std::string_view itemGame, int coins, int level, std::string_view categorize,
+                                      bool eventmas = false);
+  static void LogEventUseHint(int level);
+  static void LogEventUseRotate(int level);
 
   // "stage_{level}_first_start" and "stage_{level}_first_pass" markers, int 1 once sent.
   static bool checkLevelFirstStart(int level);
   static void setLevelFirstStart(int level);
   static bool checkLevelFirstPass(int level);
   static void setLevelFirstPass(int level);
-
- private:
-  static void WhenFirebaseReady(std::function<void()> call);
 };

@@ -10,6 +10,7 @@
 #include "engine/core/ProcessState.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/CorvaneSDK.h"
+#include "game/services/GameAnalytics.h"
 #include "game/services/GameServicesRecords.h"
 #include "game/services/RestClient.h"
 
@@ -79,6 +80,8 @@ void GameServices::ReportNewPlayerToServer() {
       BrindlePlayerPrefs::SetPlayerId(playerId);
       BrindlePlayerPrefs::SetDeviceId(deviceId);
       BrindlePlayerPrefs::SetPlayerName(name);
+      // Both analytics services know the player by the server's id from now on.
+      GameAnalytics::SetUserID(std::to_string(playerId));
       initialized = true;
     }
     self.initializing = false;

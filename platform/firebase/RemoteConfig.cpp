@@ -266,6 +266,12 @@ void RemoteConfig::FetchAsync(int64_t cacheExpirySeconds, std::function<void(con
   ServiceGet(kPath, [done = std::move(done)](const ServiceAnswer& answer) {
     FetchResult result;
     std::map<std::string, std::string> values;
+    if (answer.noServer) {
+      result.error = answer.error;
+      engine::Log::Info("Remote config: not fetched, " + answer.error);
+      if (done) done(result);
+      return;
+    }
     if (!answer.ok()) {
       result.error = answer.Describe();
     } else if (std::string error; !ParseRemoteConfigAnswer(answer.body, values, error)) {
