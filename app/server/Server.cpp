@@ -323,7 +323,11 @@ int Serve(const Options& o) {
     for (const auto& f : c.faults) {
       if (f.method != req.method || f.path != req.path) continue;
       res.status = f.status;
-      res.set_content(f.body, "application/json");
+      // A redirect's BODY is where it sends the client.
+      if (f.status >= 300 && f.status < 400)
+        res.set_header("Location", f.body);
+      else
+        res.set_content(f.body, "application/json");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

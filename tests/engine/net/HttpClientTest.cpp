@@ -116,6 +116,30 @@ TEST_F(HttpClientTest, AServerOfAPrivateAuthorityIsTrustedThroughTheCaFileSettin
   EXPECT_NE(r.error.find("subject"), std::string::npos) << r.error;
 }
 
+// Redirects are followed within the request's scheme and nowhere else.
+TEST_F(HttpClientTest, ARedirectIsFollowedOnlyWithinTheSameScheme) {
+  TempDir files;
+  ServerProcess target({"--remote-config", files.Write("rc.json", R"({"k":"v"})")});
+  std::string https = target.url();
+  https.replace(0, 4, "https");
+  ServerProcess server({"--fault", "GET /same=302:" + target.url() + "/remote-config", "--fault",
+                        "GET /secure=302:" + https + "/remote-config", "--fault", "GET /file=302:file:///etc/hostname",
+                        "--fault", "GET /loop=302:/loop"});
+  const HttpResponse same = Fetch(Get(server.url() + "/same"));
+  EXPECT_EQ(same.status, 200) << same.error;
+  EXPECT_EQ(same.body, R"({"k":"v"})");
+  struct Case {
+    const char* path;
+    const char* errorHas;
+  };
+  for (const Case& c : {Case{"/secure", "rotocol"}, Case{"/file", "rotocol"}, Case{"/loop", "edirect"}}) {
+    SCOPED_TRACE(c.path);
+    const HttpResponse r = Fetch(Get(server.url() + c.path));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;
+  }
+}
+
 // A run that ends takes its requests with it: nothing completes into the next run.
 TEST_F(HttpClientTest, ShutdownCancelsRequestsInFlightAndTheirCompletionsNeverRun) {
   ServerProcess silent;
