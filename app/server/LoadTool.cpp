@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
   long next = 0;
   std::vector<int64_t> ids;
   std::vector<double> latencies;
+  // Without each connection's first request, which waits for the connection to be set up.
+  std::vector<double> warmLatencies;
   std::vector<int64_t> beforeKill;
   bool killed = false;
   long failedAttempts = 0;
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
   auto worker = [&] {
     std::unique_ptr<httplib::Client> client;
     int clientPort = 0;
+    bool fresh = true;
     for (long index = 0;;) {
       if (!take(index)) {
         std::lock_guard lock(mutex);
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
           client->set_tcp_nodelay(true);
           client->set_connection_timeout(2, 0);
           client->set_read_timeout(10, 0);
+          fresh = true;
         }
         const auto t0 = std::chrono::steady_clock::now();
         auto res =
@@ -192,6 +196,8 @@ int main(int argc, char** argv) {
         if (id > 0) {
           ids.push_back(id);
           latencies.push_back(ms);
+          if (!fresh) warmLatencies.push_back(ms);
+          fresh = false;
           if (!killed) beforeKill.push_back(id);
           ++answered;
         } else {
@@ -244,9 +250,10 @@ int main(int argc, char** argv) {
   const bool ok = static_cast<long>(ids.size()) == total && unique.size() == ids.size() && missing == 0;
   std::printf(
       "registrations %ld over %ld connections in %.2f s (%.0f/s): answered %zu, unique ids %zu, duplicates %zu, "
-      "p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+      "p50 %.2f ms, p99 %.2f ms, max %.2f ms; on open connections p50 %.2f ms, p99 %.2f ms\n",
       total, connections, seconds, static_cast<double>(ids.size()) / seconds, ids.size(), unique.size(),
-      ids.size() - unique.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 1.0));
+      ids.size() - unique.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99), Percentile(latencies, 1.0),
+      Percentile(warmLatencies, 0.5), Percentile(warmLatencies, 0.99));
   if (killAfter >= 0)
     std::printf(
         "SIGKILL after %ld answers: %zu ids answered before the kill, %ld missing after the restart; %ld "
