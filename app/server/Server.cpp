@@ -282,6 +282,14 @@ bool ParseFault(const std::string& text, Fault& out, std::string& why) {
 }
 
 int Serve(const Options& o) {
+  // SIGTERM and SIGINT are taken by a thread of their own, which stops the server. They are blocked
+  // before any other thread starts (the storage's checkpointer, the workers), so every thread
+  // inherits the mask and no handler runs inside a request.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   Context c;
   try {
     std::filesystem::create_directories(o.dataDir);
@@ -367,13 +375,6 @@ int Serve(const Options& o) {
     return 1;
   }
 
-  // SIGTERM and SIGINT are taken by a thread of their own, which stops the server; blocked in every
-  // other thread, so no handler runs inside a request.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
