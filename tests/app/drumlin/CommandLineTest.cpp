@@ -154,6 +154,21 @@ TEST_F(CommandLineTest, AnAutoplayRunRegistersThePlayerWithTheServerOnce) {
   EXPECT_EQ(server.CountLines("GET /v4/games/players/audiencewelfare?playerId=1 200"), 2) << server.Log();
 }
 
+// A server that takes the connection and never answers holds nothing up: the run plays its level,
+// the registration times out, and the summary says the player has no id yet.
+TEST_F(CommandLineTest, AServerThatNeverAnswersLeavesTheRunPlayingOffline) {
+  testing_support::ServerProcess server;
+  server.Pause();
+  setenv("DRUMLIN_SERVER_URL", server.url().c_str(), 1);
+  setenv("DRUMLIN_HTTP_TIMEOUT_MS", "200", 1);
+  const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  unsetenv("DRUMLIN_SERVER_URL");
+  unsetenv("DRUMLIN_HTTP_TIMEOUT_MS");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level 1: won after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; player -1 (offline)\n"), std::string::npos) << r.out;
+}
+
 TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
   const fs::path shot = dir / "shot.png";
   const Result r = Run({"--frames", "3", "--screenshot", shot.string()}, false);
