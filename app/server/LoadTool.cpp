@@ -166,7 +166,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<httplib::Client> client;
     int clientPort = 0;
     bool fresh = true;
+    bool backOff = false;
     for (long index = 0;;) {
+      if (backOff) {
+        // The server is down: give it a moment instead of spinning on refused connections.
+        backOff = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       if (!take(index)) {
         std::lock_guard lock(mutex);
         if (retry.empty() && answered.load() >= total) return;
@@ -205,6 +211,7 @@ int main(int argc, char** argv) {
           retry.push_back(index);
           client.reset();
         }
+        if (id <= 0) backOff = true;
         continue;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -281,6 +282,8 @@ bool ParseFault(const std::string& text, Fault& out, std::string& why) {
   return true;
 }
 
+constexpr int kListenBacklog = 512;
+
 int Serve(const Options& o) {
   // SIGTERM and SIGINT are taken by a thread of their own, which stops the server. They are blocked
   // before any other thread starts (the storage's checkpointer, the workers), so every thread
@@ -369,11 +372,19 @@ int Serve(const Options& o) {
   });
   AddRoutes(*svr, c);
 
+  // The library listens with a backlog of 5, which drops the connections of a burst of clients
+  // until their connect retry a second later; the listening socket is kept to raise it.
+  int listening = -1;
+  svr->set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   const int port = o.port == 0 ? svr->bind_to_any_port(o.host) : (svr->bind_to_port(o.host, o.port) ? o.port : -1);
   if (port <= 0) {
     std::fprintf(stderr, "drumlin-server: cannot listen on %s:%d\n", o.host.c_str(), o.port);
     return 1;
   }
+  if (listening >= 0) ::listen(listening, kListenBacklog);
 
   std::thread stopper([&] {
     int sig = 0;
