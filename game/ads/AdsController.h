@@ -46,9 +46,10 @@ class AdsController : public engine::Behaviour, public IAdsListener {
   // Scene data.
   std::vector<engine::Ref<BaseAds>> baseadsList;  // every adapter the scene offers, in its order
   bool ShowBannerAfterInit = true;
-  // Until the SDK start-up chain calls InitAllAdsNetwork, the controller starts the networks itself this
-  // many seconds after the main scene starts, as the chain will; below 0 it waits for the chain.
-  float initNetworksAfterSeconds = 0.5f;
+  // The SDK start-up chain starts the networks (0.5 s after the main scene starts). A scene without that
+  // chain may have the controller start them itself this many seconds after it starts; below 0 (the
+  // default) it waits for the chain.
+  float initNetworksAfterSeconds = -1;
 
   // From the settings when the controller is created.
   GettingConfigMethod loadConfigMode = GettingConfigMethod::SERVER_BRINDLE;

@@ -30,7 +30,7 @@ engine::StateRegistrar reset(engine::StateScope::Run, "GameSDKSettings", [] {
 struct Declarations {
   Declarations() {
     for (const char* key : {"max_sdk_key", "max_rewarded_ad_unit_id", "max_interstitial_ad_unit_id",
-                            "max_banner_ad_unit_id", "max_banner_ad_unit_id_2", "appsflyer_key", "apple_app_id"})
+                            "max_banner_ad_unit_id", "max_banner_ad_unit_id_2", "apple_app_id"})
       Settings::Declare(key, Settings::Kind::Text);
   }
 } declarations;
@@ -72,7 +72,7 @@ void GameSDKSettings::Load() {
   MAXInterstitialAdUnitId = Read("max_interstitial_ad_unit_id", IsAdUnit, "an ad-unit id (16 hexadecimal digits)");
   MAXBannerAdUnitId = Read("max_banner_ad_unit_id", IsAdUnit, "an ad-unit id (16 hexadecimal digits)");
   MAXBannerAdUnitId2 = Read("max_banner_ad_unit_id_2", IsAdUnit, "an ad-unit id (16 hexadecimal digits)");
-  appsflyerKey = Settings::Get("appsflyer_key", "");
+  appsflyerKey = Settings::Get("appsflyer_dev_key", "");
   appleAppId = Settings::Get("apple_app_id", "");
   policyUrl = Settings::Get("privacy_policy_url", "");
   termOfUseUrl = Settings::Get("terms_of_use_url", "");

@@ -15,7 +15,7 @@ class GameSDKSettings {
   static inline std::string MAXInterstitialAdUnitId;  // "max_interstitial_ad_unit_id"
   static inline std::string MAXBannerAdUnitId;        // "max_banner_ad_unit_id": the bottom banner
   static inline std::string MAXBannerAdUnitId2;       // "max_banner_ad_unit_id_2": the top banner
-  static inline std::string appsflyerKey;             // "appsflyer_key": 22 letters and digits
+  static inline std::string appsflyerKey;             // "appsflyer_dev_key": 22 letters and digits
   static inline std::string appleAppId;               // "apple_app_id": 10 digits
   static inline std::string policyUrl;                // "privacy_policy_url"; not read by the game
   static inline std::string termOfUseUrl;             // "terms_of_use_url"; not read by the game

@@ -266,8 +266,9 @@ void SimulatedMediationSdk::Show(AdKind kind, const std::string& adUnit, const s
       scripted.pop_front();
     } else if (Draw(_profile.displayFailureRate)) {
       outcome = ShowOutcome::DisplayFail;
-    } else if (kind == AdKind::Rewarded && engine::Application::isHeadless() && Draw(_profile.earlyCloseRate)) {
+    } else if (kind == AdKind::Rewarded && Draw(_profile.earlyCloseRate) && engine::Application::isHeadless()) {
       // Headless, the profile is the viewer; in a window the viewer is the player, with the skip button.
+      // The draw is made in both, so that a seed draws the same in a window as headless.
       outcome = ShowOutcome::EarlyClose;
     }
     unit.ready = false;
