@@ -149,8 +149,8 @@ TEST_F(CommandLineTest, AnAutoplayRunRegistersThePlayerWithTheServerOnce) {
   const Result second = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
   unsetenv("DRUMLIN_SERVER_URL");
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_NE(first.out.find("; player 1\n"), std::string::npos) << first.out;
-  EXPECT_NE(second.out.find("; player 1\n"), std::string::npos) << second.out;
+  EXPECT_NE(first.out.find("; player 1; ads: "), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("; player 1; ads: "), std::string::npos) << second.out;
   EXPECT_EQ(server.CountLines("POST /v3/games/players 200"), 1) << server.Log();
   EXPECT_EQ(server.CountLines("GET /v4/games/players/audiencewelfare?playerId=1 200"), 2) << server.Log();
 }
@@ -167,7 +167,7 @@ TEST_F(CommandLineTest, AServerThatNeverAnswersLeavesTheRunPlayingOffline) {
   unsetenv("DRUMLIN_HTTP_TIMEOUT_MS");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("level 1: won after "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("; player -1 (offline)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; player -1 (offline); ads: "), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
