@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Routine.h"
-#include "engine/settings/Settings.h"
+#include "game/ads/GameSDKSettings.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/RemoteConfigManager.h"
@@ -27,9 +27,6 @@ namespace {
 
 bool gIsAFinitialized = false;
 engine::StateRegistrar reset(engine::StateScope::Run, "SDKInitializer", [] { gIsAFinitialized = false; });
-
-const bool gDeclared = (engine::Settings::Declare(SDKInitializer::kDevKeySetting, engine::Settings::Kind::Text),
-                        engine::Settings::Declare(SDKInitializer::kAppIdSetting, engine::Settings::Kind::Text), true);
 
 // The chain's waits: before the first step, and between steps.
 const engine::WaitForSeconds kFirstStep(0.1f);
@@ -121,8 +118,9 @@ void SDKInitializer::InitializeFirebaseComponents() {
 void SDKInitializer::InitializeAppsFlyers() {
   engine::Log::Info("AppsFlyer Init");
   AppsFlyer::setIsDebug(false);
-  AppsFlyer::initSDK(engine::Settings::Get(kDevKeySetting, ""), engine::Settings::Get(kAppIdSetting, ""),
-                     _getConversionData ? this : nullptr);
+  // The service settings are read again here: the chain starts AppsFlyer before the ad networks.
+  GameSDKSettings::Load();
+  AppsFlyer::initSDK(GameSDKSettings::appsflyerKey, GameSDKSettings::appleAppId, _getConversionData ? this : nullptr);
   AppsFlyer::startSDK();
   gIsAFinitialized = true;
 }
