@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -281,7 +282,17 @@ bool ParseFault(const std::string& text, Fault& out, std::string& why) {
   return true;
 }
 
+constexpr int kListenBacklog = 512;
+
 int Serve(const Options& o) {
+  // SIGTERM and SIGINT are taken by a thread of their own, which stops the server. They are blocked
+  // before any other thread starts (the storage's checkpointer, the workers), so every thread
+  // inherits the mask and no handler runs inside a request.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   Context c;
   try {
     std::filesystem::create_directories(o.dataDir);
@@ -315,12 +326,19 @@ int Serve(const Options& o) {
   // connections' workers) is quick; a busy one serves many requests.
   svr->set_keep_alive_timeout(1);
   svr->set_keep_alive_max_count(1000);
+  // Answers go out as written: with Nagle's algorithm a header and body written apart wait for the
+  // client's delayed acknowledgement (40 ms a request).
+  svr->set_tcp_nodelay(true);
   svr->set_write_timeout(5, 0);
   svr->set_pre_routing_handler([&c](const httplib::Request& req, httplib::Response& res) {
     for (const auto& f : c.faults) {
       if (f.method != req.method || f.path != req.path) continue;
       res.status = f.status;
-      res.set_content(f.body, "application/json");
+      // A redirect's BODY is where it sends the client.
+      if (f.status >= 300 && f.status < 400)
+        res.set_header("Location", f.body);
+      else
+        res.set_content(f.body, "application/json");
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -354,19 +372,20 @@ int Serve(const Options& o) {
   });
   AddRoutes(*svr, c);
 
+  // The library listens with a backlog of 5, which drops the connections of a burst of clients
+  // until their connect retry a second later; the listening socket is kept to raise it.
+  int listening = -1;
+  svr->set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   const int port = o.port == 0 ? svr->bind_to_any_port(o.host) : (svr->bind_to_port(o.host, o.port) ? o.port : -1);
   if (port <= 0) {
     std::fprintf(stderr, "drumlin-server: cannot listen on %s:%d\n", o.host.c_str(), o.port);
     return 1;
   }
+  if (listening >= 0) ::listen(listening, kListenBacklog);
 
-  // SIGTERM and SIGINT are taken by a thread of their own, which stops the server; blocked in every
-  // other thread, so no handler runs inside a request.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);

@@ -6,7 +6,8 @@
 namespace server {
 
 // A canned answer for one route, so that clients' tests can meet a failing server:
-// "POST /v3/games/players=500" or "GET /remote-config=200:not json".
+// "POST /v3/games/players=500" or "GET /remote-config=200:not json"; a 3xx's body is its Location,
+// "GET /old=302:http://127.0.0.1:8080/remote-config".
 struct Fault {
   std::string method;
   std::string path;

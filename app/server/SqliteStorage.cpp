@@ -1,7 +1,11 @@
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "app/server/Storage.h"
 
@@ -80,8 +84,11 @@ class SqliteStorage final : public Storage {
       throw std::runtime_error(file + ": cannot open the database (" + why + ")");
     }
     // WAL with NORMAL sync: a committed transaction is in the log before the call returns, so a
-    // killed process loses nothing; only a power cut could take the last ones.
-    Exec(file, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // killed process loses nothing; only a power cut could take the last ones. Copying the log
+    // into the database (a checkpoint, with its sync) is the checkpointer thread's, off the
+    // requests' path.
+    Exec(file,
+         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0;");
     Exec(file, kSchema);
     _insertPlayer = std::make_unique<Statement>(
         _db,
@@ -107,8 +114,15 @@ class SqliteStorage final : public Storage {
     _count = std::make_unique<Statement>(_db, "SELECT count(*) FROM players");
     _begin = std::make_unique<Statement>(_db, "BEGIN IMMEDIATE");
     _commit = std::make_unique<Statement>(_db, "COMMIT");
+    _checkpointer = std::thread([this, file] { Checkpoints(file); });
   }
   ~SqliteStorage() override {
+    {
+      std::lock_guard lock(_checkpointMutex);
+      _stopping = true;
+    }
+    _checkpointWake.notify_all();
+    if (_checkpointer.joinable()) _checkpointer.join();
     _insertPlayer.reset();
     _nameNew.reset();
     _findPlayer.reset();
@@ -138,6 +152,7 @@ class SqliteStorage final : public Storage {
       _nameNew->Bind(1, id).Bind(2, name).Step();
     }
     t.Commit();
+    ++_writes;
     return {id, name, p.dIdentifier};
   }
 
@@ -153,6 +168,7 @@ class SqliteStorage final : public Storage {
     std::lock_guard lock(_mutex);
     ResetOnExit r{*_rename};
     _rename->Bind(1, game).Bind(2, id).Bind(3, name).Step();
+    ++_writes;
     return sqlite3_changes(_db) == 1;
   }
 
@@ -185,6 +201,7 @@ class SqliteStorage final : public Storage {
       _writeScore->Bind(7, int64_t{replace ? 1 : 0}).Bind(8, metadata).Step();
     }
     t.Commit();
+    ++_writes;
   }
 
   int64_t PlayerCount() override {
@@ -225,8 +242,39 @@ class SqliteStorage final : public Storage {
     }
   }
 
+  // A connection of its own copies the log into the database a few times a second while there are
+  // writes, without blocking them (a passive checkpoint), and once more at the end.
+  void Checkpoints(const std::string& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    uint64_t done = 0;
+    std::unique_lock lock(_checkpointMutex);
+    for (;;) {
+      const bool stop = _checkpointWake.wait_for(lock, std::chrono::milliseconds(250), [this] { return _stopping; });
+      const uint64_t writes = _writes.load();
+      if (writes != done || stop) {
+        lock.unlock();
+        sqlite3_wal_checkpoint_v2(db, nullptr, stop ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+        done = writes;
+        lock.lock();
+      }
+      if (stop) break;
+    }
+    sqlite3_close(db);
+  }
+
   std::mutex _mutex;
   sqlite3* _db = nullptr;
+  std::atomic<uint64_t> _writes{0};
+  std::mutex _checkpointMutex;
+  std::condition_variable _checkpointWake;
+  bool _stopping = false;
+  std::thread _checkpointer;
   std::unique_ptr<Statement> _insertPlayer, _nameNew, _findPlayer, _rename, _scores, _writeScore, _count, _begin,
       _commit;
 };

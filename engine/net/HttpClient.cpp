@@ -50,6 +50,8 @@ struct ClientState {
   std::unique_ptr<Worker> worker;
   std::atomic<uint64_t> generation{1};
   size_t inFlight = 0;
+  // The dispatcher the worker posts to is made first, so it outlives this at process exit.
+  ClientState() { MainThreadDispatcher::pendingCount(); }
   ~ClientState() {
     try {
       Stop();

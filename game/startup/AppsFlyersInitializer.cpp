@@ -2,11 +2,10 @@
 
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
-#include "engine/settings/Settings.h"
+#include "game/ads/GameSDKSettings.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/SDKPlayerPrefs.h"
 #include "game/startup/AttributionData.h"
-#include "game/startup/SDKInitializer.h"
 
 using platform::attribution::AppsFlyer;
 
@@ -22,8 +21,8 @@ engine::Registrar AppsFlyersInitializer::_content([] {
 void AppsFlyersInitializer::Start() {
   engine::Log::Info("AppsFlyer Init");
   AppsFlyer::setIsDebug(false);
-  AppsFlyer::initSDK(engine::Settings::Get(SDKInitializer::kDevKeySetting, ""), _appID,
-                     _getConversionData ? this : nullptr);
+  GameSDKSettings::Load();
+  AppsFlyer::initSDK(GameSDKSettings::appsflyerKey, _appID, _getConversionData ? this : nullptr);
   AppsFlyer::startSDK();
 }
 

@@ -11,7 +11,7 @@ struct Registrar;
 // Another way to start AppsFlyer, with scene settings of its own, for scenes without
 // SDKInitializer (a scene holding both would start AppsFlyer twice). Its conversion data go to
 // analytics once per install, and it keeps no sources. The developer key is a secret, so it comes
-// from the setting "appsflyer_dev_key", never from the scene.
+// from the service settings (GameSDKSettings, the setting "appsflyer_dev_key"), never from the scene.
 class AppsFlyersInitializer : public engine::Behaviour, public platform::attribution::IAppsFlyerConversionData {
  public:
   const std::string& appID() const { return _appID; }

@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Routine.h"
-#include "engine/settings/Settings.h"
+#include "game/ads/GameSDKSettings.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/RemoteConfigManager.h"
@@ -27,9 +27,6 @@ namespace {
 
 bool gIsAFinitialized = false;
 engine::StateRegistrar reset(engine::StateScope::Run, "SDKInitializer", [] { gIsAFinitialized = false; });
-
-const bool gDeclared = (engine::Settings::Declare(SDKInitializer::kDevKeySetting, engine::Settings::Kind::Text),
-                        engine::Settings::Declare(SDKInitializer::kAppIdSetting, engine::Settings::Kind::Text), true);
 
 // The chain's waits: before the first step, and between steps.
 const engine::WaitForSeconds kFirstStep(0.1f);
@@ -107,8 +104,12 @@ void SDKInitializer::InitializeFirebaseComponents() {
   RemoteConfigManager::InitializeRemoteConfig();
   firebase::DynamicLinks::AddLinkReceived([](const std::string& url) {
     engine::Log::Info("DynamicLinks_DynamicLinkReceived " + engine::Log::Address(url));
-    if (url.find("utm_source") != std::string::npos)
-      engine::Log::Info("This user from source " + engine::Log::Excerpt(url));
+    // Links carry tokens in their queries: of the query only the source is logged.
+    if (const size_t at = url.find("utm_source"); at != std::string::npos) {
+      std::string_view source = std::string_view(url).substr(at);
+      source = source.substr(0, source.find_first_of("&#"));
+      engine::Log::Info("This user from source " + engine::Log::Excerpt(source, 200));
+    }
   });
   firebase::Messaging::AddTokenReceived([](const std::string& token) { AppsFlyer::updateServerUninstallToken(token); });
   firebase::Messaging::AddMessageReceived([](const std::string&) {});
@@ -117,8 +118,9 @@ void SDKInitializer::InitializeFirebaseComponents() {
 void SDKInitializer::InitializeAppsFlyers() {
   engine::Log::Info("AppsFlyer Init");
   AppsFlyer::setIsDebug(false);
-  AppsFlyer::initSDK(engine::Settings::Get(kDevKeySetting, ""), engine::Settings::Get(kAppIdSetting, ""),
-                     _getConversionData ? this : nullptr);
+  // The service settings are read again here: the chain starts AppsFlyer before the ad networks.
+  GameSDKSettings::Load();
+  AppsFlyer::initSDK(GameSDKSettings::appsflyerKey, GameSDKSettings::appleAppId, _getConversionData ? this : nullptr);
   AppsFlyer::startSDK();
   gIsAFinitialized = true;
 }

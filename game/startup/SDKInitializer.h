@@ -25,9 +25,6 @@ class SDKInitializer : public engine::Behaviour, public platform::attribution::I
  public:
   static constexpr const char* MEDIA_SOURCE = "media_source";
   static constexpr const char* CAMPAIGN_SOURCE = "campaign_id";
-  // Settings of the attribution service (a phone build has them from its SDK settings).
-  static constexpr const char* kDevKeySetting = "appsflyer_dev_key";
-  static constexpr const char* kAppIdSetting = "appsflyer_app_id";
 
   // AppsFlyer has been started (this run).
   static bool isAFinitialized();

@@ -151,8 +151,8 @@ bool Store::StartWriting(std::string& error) {
     return false;
   };
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return fail("the file is read-only");
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return fail(ErrorOf(db, rc).message);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db, engine::prefs_detail::kBusyTimeoutMs);
@@ -192,8 +192,10 @@ bool Store::StartWriting(std::string& error) {
        {std::pair{&insertEvent, "INSERT INTO events(time_utc, service, name) VALUES(?1, ?2, ?3)"},
         std::pair{&insertParam,
                   "INSERT INTO event_params(event_id, position, name, type, value) VALUES(?1, ?2, ?3, ?4, ?5)"},
-        std::pair{&insertProperty, "INSERT INTO user_properties(time_utc, service, name, value) VALUES(?1, ?2, ?3, ?4)"}}) {
-    if (prepared == SQLITE_OK) prepared = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+        std::pair{&insertProperty,
+                  "INSERT INTO user_properties(time_utc, service, name, value) VALUES(?1, ?2, ?3, ?4)"}}) {
+    if (prepared == SQLITE_OK)
+      prepared = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
   }
   if (prepared != SQLITE_OK) return fail(fmt::format("cannot prepare statements: {}", ErrorOf(db, prepared).message));
   // A frame past the last checkpoint for the upkeep to hold the log by; a new log's one sync is paid here.
@@ -312,7 +314,8 @@ void Store::CloseFile() noexcept {
       *st = nullptr;
     }
     if (db) {
-      if (sqlite3_close(db) != SQLITE_OK) Log::ErrorF("{} {}: close failed: {}", kLabel, path.string(), sqlite3_errmsg(db));
+      if (sqlite3_close(db) != SQLITE_OK)
+        Log::ErrorF("{} {}: close failed: {}", kLabel, path.string(), sqlite3_errmsg(db));
       db = nullptr;
     }
     keeper.reset();
@@ -369,8 +372,8 @@ bool AnalyticsStore::Open(const fs::path& dataDir) {
       fs::path aside;
       std::string moveError;
       if (!engine::prefs_detail::MoveAside(s.path, aside, moveError)) {
-        Log::ErrorF("{} {} cannot be used ({}) nor moved aside ({}); analytics wait in memory", kLabel,
-                    s.path.string(), why, moveError);
+        Log::ErrorF("{} {} cannot be used ({}) nor moved aside ({}); analytics wait in memory", kLabel, s.path.string(),
+                    why, moveError);
         s.warnedUnsaved = true;
         return false;
       }

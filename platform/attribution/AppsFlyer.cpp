@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/ProcessState.h"
+#include "engine/settings/Settings.h"
 #include "platform/InstallId.h"
 #include "platform/ServiceServer.h"
 #include "platform/analytics/AnalyticsStore.h"
@@ -22,6 +23,7 @@ using nlohmann::json;
 namespace {
 
 constexpr size_t kIdBytes = 16;
+const bool gDeclared = (engine::Settings::Declare(AppsFlyer::kDeepLinkSetting, engine::Settings::Kind::Text), true);
 
 struct State {
   std::mutex lock;
@@ -117,6 +119,7 @@ void AppsFlyer::startSDK() {
     if (!S().listener) return;
     afid = S().afid;
   }
+  if (const std::string link = engine::Settings::Get(kDeepLinkSetting, ""); !link.empty()) OpenedWithLink(link);
   if (afid.empty()) {
     engine::MainThreadDispatcher::Post([] {
       if (auto* listener = Listener()) listener->onConversionDataFail("this install has no AppsFlyer id");
@@ -164,6 +167,11 @@ void AppsFlyer::updateServerUninstallToken(std::string_view token) {
   // The messaging token lets anyone push to this install: it stays inside the SDK.
   std::lock_guard hold(S().lock);
   S().hasUninstallToken = !token.empty();
+}
+
+bool AppsFlyer::hasUninstallToken() {
+  std::lock_guard hold(S().lock);
+  return S().hasUninstallToken;
 }
 
 std::string AppsFlyer::getAppsFlyerId() {

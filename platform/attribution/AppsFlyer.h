@@ -25,6 +25,9 @@ class AppsFlyer {
  public:
   static constexpr const char* kIdFileName = "appsflyer_id";
   static constexpr const char* kConversionPath = "/attribution/conversion?afid=";
+  // A desktop is never opened through a deep link; this setting names one that the SDK then
+  // receives once it starts, as app-open attribution data.
+  static constexpr const char* kDeepLinkSetting = "appsflyer_deep_link";
   // Conversion data larger than this is refused.
   static constexpr size_t kMaxDataBytes = 64 * 1024;
   static constexpr size_t kMaxEntries = 200;
@@ -39,7 +42,8 @@ class AppsFlyer {
   // `listener` (optional, not owned) must outlive the run, or be taken back with initSDK again.
   static void initSDK(std::string_view devKey, std::string_view appId, IAppsFlyerConversionData* listener);
   // Starts the SDK once a run: asks the server for this install's conversion data and hands the
-  // answer to the listener (404 and every failure go to onConversionDataFail).
+  // answer to the listener (404 and every failure go to onConversionDataFail), and hands on the
+  // deep link of the setting, if any.
   static void startSDK();
   // The listener is going away: nothing more is delivered to it.
   static void RemoveListener(IAppsFlyerConversionData* listener);
@@ -48,6 +52,8 @@ class AppsFlyer {
   static void sendEvent(std::string_view eventName, const std::map<std::string, std::string>& eventValues);
   static void setCustomerUserId(std::string_view id);
   static void updateServerUninstallToken(std::string_view token);
+  // The messaging token for uninstall tracking has been handed over (it stays inside the SDK).
+  static bool hasUninstallToken();
   // The install id, or empty before Open.
   static std::string getAppsFlyerId();
   // The SDK's own log, written only with debug logging on (the game always switches it off).

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -86,28 +87,34 @@ void ReportBadConversion(const ConfigValue& value, std::string_view kind) {
                         kind == "a boolean" ? "false" : "0");
 }
 
-bool ReadValues(const json& object, const char* field, std::map<std::string, std::string, std::less<>>& out,
+// One object of key to string value, within the bounds; `where` is its JSON pointer for errors.
+bool ReadObject(const json& object, const std::string& where, std::map<std::string, std::string, std::less<>>& out,
                 std::string& error) {
-  const auto it = object.find(field);
-  if (it == object.end()) return true;
-  if (!it->is_object()) {
-    error = fmt::format("/{}: expected an object of key to string value", field);
+  if (!object.is_object()) {
+    error = fmt::format("{}: expected an object of key to string value", where.empty() ? "/" : where);
     return false;
   }
-  if (it->size() > RemoteConfig::kMaxKeys) {
-    error = fmt::format("/{}: more than {} keys", field, RemoteConfig::kMaxKeys);
+  if (object.size() > RemoteConfig::kMaxKeys) {
+    error = fmt::format("{}: more than {} keys", where.empty() ? "/" : where, RemoteConfig::kMaxKeys);
     return false;
   }
-  for (const auto& [key, value] : it->items()) {
+  for (const auto& [key, value] : object.items()) {
     if (key.size() > RemoteConfig::kMaxKeyBytes || !value.is_string() ||
         value.get_ref<const std::string&>().size() > RemoteConfig::kMaxValueBytes) {
-      error = fmt::format("/{}/{}: expected a string value of at most {} bytes under a key of at most {}", field,
+      error = fmt::format("{}/{}: expected a string value of at most {} bytes under a key of at most {}", where,
                           engine::Log::Excerpt(key, 60), RemoteConfig::kMaxValueBytes, RemoteConfig::kMaxKeyBytes);
       return false;
     }
     out.emplace(key, value.get<std::string>());
   }
   return true;
+}
+
+// The member `field` of the kept file, when present.
+bool ReadValues(const json& doc, const char* field, std::map<std::string, std::string, std::less<>>& out,
+                std::string& error) {
+  const auto it = doc.find(field);
+  return it == doc.end() || ReadObject(*it, std::string("/") + field, out, error);
 }
 
 // What the file keeps: the activated and fetched values and when they were fetched.
@@ -170,18 +177,8 @@ bool ParseRemoteConfigAnswer(std::string_view body, std::map<std::string, std::s
     error = "the answer is not JSON";
     return false;
   }
-  if (!doc.is_object()) {
-    error = "expected a JSON object of key to string value";
-    return false;
-  }
-  json wrapped = json::object();
-  wrapped["values"] = doc;
   std::map<std::string, std::string, std::less<>> read;
-  if (!ReadValues(wrapped, "values", read, error)) {
-    error = error.substr(std::string_view("/values").size());
-    if (error.empty() || error[0] != '/') error = "/" + error;
-    return false;
-  }
+  if (!ReadObject(doc, "", read, error)) return false;
   values.insert(read.begin(), read.end());
   return true;
 }
@@ -205,10 +202,12 @@ void RemoteConfig::Open(const fs::path& dataDir) {
     } else if (!ReadValues(doc, "activated", activated, error) || !ReadValues(doc, "fetched", fetched, error)) {
       usable = false;
     } else if (const auto at = doc.find("fetched_at_us"); at != doc.end()) {
-      if (at->is_number_integer())
+      if (at->is_number_integer()) {
         fetchedAt = at->get<int64_t>();
-      else
-        error = "/fetched_at_us: expected a whole number", usable = false;
+      } else {
+        error = "/fetched_at_us: expected a whole number";
+        usable = false;
+      }
     }
     if (!usable) {
       activated.clear();

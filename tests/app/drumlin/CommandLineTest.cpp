@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ServerProcess.h"
+
 extern char** environ;
 
 namespace {
@@ -135,6 +137,37 @@ TEST_F(CommandLineTest, AnAutoplayRunStopsOnceItsLastWinIsStored) {
   const std::string log = ReadFile(dir / "data" / "drumlin.log");
   EXPECT_NE(log.find("Set current Level 6\n"), std::string::npos);
   EXPECT_NE(log.find("Setup map 6\n"), std::string::npos);
+}
+
+// With a game-services server, the first run registers the player and says so; the next run on the
+// same data keeps the id and does not register again.
+TEST_F(CommandLineTest, AnAutoplayRunRegistersThePlayerWithTheServerOnce) {
+  testing_support::ServerProcess server;
+  ASSERT_FALSE(server.url().empty());
+  setenv("DRUMLIN_SERVER_URL", server.url().c_str(), 1);
+  const Result first = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  const Result second = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  unsetenv("DRUMLIN_SERVER_URL");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("; player 1; ads: "), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("; player 1; ads: "), std::string::npos) << second.out;
+  EXPECT_EQ(server.CountLines("POST /v3/games/players 200"), 1) << server.Log();
+  EXPECT_EQ(server.CountLines("GET /v4/games/players/audiencewelfare?playerId=1 200"), 2) << server.Log();
+}
+
+// A server that takes the connection and never answers holds nothing up: the run plays its level,
+// the registration times out, and the summary says the player has no id yet.
+TEST_F(CommandLineTest, AServerThatNeverAnswersLeavesTheRunPlayingOffline) {
+  testing_support::ServerProcess server;
+  server.Pause();
+  setenv("DRUMLIN_SERVER_URL", server.url().c_str(), 1);
+  setenv("DRUMLIN_HTTP_TIMEOUT_MS", "200", 1);
+  const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  unsetenv("DRUMLIN_SERVER_URL");
+  unsetenv("DRUMLIN_HTTP_TIMEOUT_MS");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level 1: won after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; player -1 (offline); ads: "), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {

@@ -88,6 +88,8 @@ TEST_F(HttpClientTest, EveryFailedTransferCompletesWithStatusZeroAndTheTransport
       {"oversized body", oversized.url() + "/remote-config", "larger than 1048576 bytes"},
       {"not http", "ftp://127.0.0.1/remote-config", "not an http or https address"},
       {"a file", "file:///etc/hostname", "not an http or https address"},
+      {"a line break in the address", goneUrl + "/x\r\nHost: elsewhere", "spaces or control characters"},
+      {"an address too long", goneUrl + "/" + std::string(HttpClient::kMaximumUrlBytes, 'a'), "longer than 8192"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,6 +118,30 @@ TEST_F(HttpClientTest, AServerOfAPrivateAuthorityIsTrustedThroughTheCaFileSettin
   EXPECT_NE(r.error.find("subject"), std::string::npos) << r.error;
 }
 
+// Redirects are followed within the request's scheme and nowhere else.
+TEST_F(HttpClientTest, ARedirectIsFollowedOnlyWithinTheSameScheme) {
+  TempDir files;
+  ServerProcess target({"--remote-config", files.Write("rc.json", R"({"k":"v"})")});
+  std::string https = target.url();
+  https.replace(0, 4, "https");
+  ServerProcess server({"--fault", "GET /same=302:" + target.url() + "/remote-config", "--fault",
+                        "GET /secure=302:" + https + "/remote-config", "--fault", "GET /file=302:file:///etc/hostname",
+                        "--fault", "GET /loop=302:/loop"});
+  const HttpResponse same = Fetch(Get(server.url() + "/same"));
+  EXPECT_EQ(same.status, 200) << same.error;
+  EXPECT_EQ(same.body, R"({"k":"v"})");
+  struct Case {
+    const char* path;
+    const char* errorHas;
+  };
+  for (const Case& c : {Case{"/secure", "rotocol"}, Case{"/file", "rotocol"}, Case{"/loop", "edirect"}}) {
+    SCOPED_TRACE(c.path);
+    const HttpResponse r = Fetch(Get(server.url() + c.path));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;
+  }
+}
+
 // A run that ends takes its requests with it: nothing completes into the next run.
 TEST_F(HttpClientTest, ShutdownCancelsRequestsInFlightAndTheirCompletionsNeverRun) {
   ServerProcess silent;
@@ -133,6 +159,20 @@ TEST_F(HttpClientTest, ShutdownCancelsRequestsInFlightAndTheirCompletionsNeverRu
   ServerProcess next({"--remote-config", files.Write("rc.json", "{}")});
   EXPECT_EQ(Fetch(Get(next.url() + "/remote-config")).status, 200);
   EXPECT_EQ(calls, 0);
+}
+
+// Requests are bounded like answers: past the cap, a request fails at once instead of queueing.
+TEST_F(HttpClientTest, RequestsPastTheInFlightCapFailAtOnce) {
+  ServerProcess silent;
+  silent.Pause();
+  std::vector<std::string> refused;
+  const size_t extra = 5;
+  for (size_t i = 0; i < HttpClient::kMaximumInFlight + extra; ++i)
+    HttpClient::Send(Get(silent.url() + "/remote-config"), [&](HttpResponse r) { refused.push_back(r.error); });
+  Frames(2);
+  ASSERT_EQ(refused.size(), extra);
+  for (const auto& why : refused) EXPECT_EQ(why, "too many requests in flight");
+  EXPECT_EQ(HttpClient::inFlightCount(), HttpClient::kMaximumInFlight);
 }
 
 TEST_F(HttpClientTest, TimeOutSettingsAreKeptWithinBounds) {

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/device/Reachability.h"
 #include "engine/ui/Button.h"
+#include "game/ads/AdsController.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/SDKLogsPrefs.h"
@@ -47,6 +48,8 @@ TEST_F(GameAnalyticsStoreTest, AnAdStepCountsOnlyLoadsOfItsOwnTypeAndCarriesTheC
       {AdType::banner, AdRequestType::show, "banner_show", {1, 1, 1}},
   };
   engine::Reachability::SetOverride(false);
+  AdsController::currentInterPosition = InterstitialPositionType::Close_Shop;
+  AdsController::currentRewardPosition = RewardedPositionType::UnlockGun;
   for (const Case& c : cases) GameAnalytics::LogAdEvent(c.type, c.step, "MaxInstances");
   const auto infos = Rows().Of("ads_info");
   ASSERT_EQ(infos.size(), std::size(cases));
@@ -61,9 +64,10 @@ TEST_F(GameAnalyticsStoreTest, AnAdStepCountsOnlyLoadsOfItsOwnTypeAndCarriesTheC
       EXPECT_EQ(e.params[p].type, p < 3 ? "string" : "int");
     }
     EXPECT_EQ(e.Value("ad_request_type"), cases[i].requestType);
-    // The ads controller's position of the latest request of that kind ("None" before any), else "others".
-    EXPECT_EQ(e.Value("position"),
-              cases[i].type == AdType::inter || cases[i].type == AdType::videorewarded ? "None" : "others");
+    const char* position = cases[i].type == AdType::inter           ? "Close_Shop"
+                           : cases[i].type == AdType::videorewarded ? "UnlockGun"
+                                                                    : "others";
+    EXPECT_EQ(e.Value("position"), position) << "the ads controller's latest request of that type";
     EXPECT_EQ(e.Value("internet_enable"), "False");
     EXPECT_EQ(e.Value("bannerloadedcount"), std::to_string(cases[i].counters[0]));
     EXPECT_EQ(e.Value("intersloadedcount"), std::to_string(cases[i].counters[1]));
@@ -73,6 +77,7 @@ TEST_F(GameAnalyticsStoreTest, AnAdStepCountsOnlyLoadsOfItsOwnTypeAndCarriesTheC
 }
 
 TEST_F(GameAnalyticsStoreTest, RevenueIsRecordedWithItsFifteenParametersAndAddedUpPastTheThreshold) {
+  AdsController::currentInterPosition = InterstitialPositionType::Level_Complete;
   SDKLogsPrefs::SetDayFromInstall(2);
   SDKLogsPrefs::SetEngageTimeToday(3);
   for (int i = 0; i < 3; ++i)
@@ -90,7 +95,7 @@ TEST_F(GameAnalyticsStoreTest, RevenueIsRecordedWithItsFifteenParametersAndAdded
       {"placement", "string", "Level_Complete"},
       {"country", "string", ""},
       {"currency", "string", "USD"},
-      {"position", "string", "None"},  // no interstitial requested yet
+      {"position", "string", "Level_Complete"},
       {"bannerimpressioncount", "int", "0"},
       {"intersimpressioncount", "int", "3"},
       {"rewardimpressioncount", "int", "0"},
@@ -167,6 +172,45 @@ TEST_F(GameAnalyticsStoreTest, ALevelEndWithoutATimeOfItsOwnSendsTheSecondsPlaye
   EXPECT_EQ(ends[2].Value("time_progress"), "");
   EXPECT_EQ(ends[3].Value("time_progress"), "given");
   EXPECT_EQ(Rows().Property("last_level_play"), "4");
+}
+
+TEST_F(GameAnalyticsStoreTest, FirstStartsAndPassesAreSentOncePerInstallBelowTheCheckingAmount) {
+  struct Case {
+    int level;
+    GAMEPLAY_STATE state;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {3, GAMEPLAY_STATE::START_LEVEL, {"stage_3_first_start", "stage_start"}},
+      {3, GAMEPLAY_STATE::START_LEVEL, {"stage_start"}},
+      {3, GAMEPLAY_STATE::WIN, {"stage_3_first_pass", "stage_end"}},
+      {3, GAMEPLAY_STATE::WIN, {"stage_end"}},
+      {3, GAMEPLAY_STATE::SKIP, {"stage_end"}},  // passed already
+      {49, GAMEPLAY_STATE::SKIP, {"stage_49_first_pass", "stage_end"}},
+      {50, GAMEPLAY_STATE::START_LEVEL, {"stage_start"}},
+      {60, GAMEPLAY_STATE::START_LEVEL, {"stage_start"}},
+      {60, GAMEPLAY_STATE::WIN, {"stage_end"}},
+  };
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    GameAnalytics::LogGamePlayData(c.level, c.state, nullptr);
+    const std::vector<std::string> names = Rows().Names();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<long>(seen), names.end()), c.sent)
+        << "level " << c.level << " state " << static_cast<int>(c.state);
+    seen = names.size();
+  }
+  const auto rows = Rows();
+  EXPECT_EQ(rows.Of("stage_3_first_pass")[0].Value("type_pass"), "Win");
+  EXPECT_EQ(rows.Of("stage_49_first_pass")[0].Value("type_pass"), "Skip");
+  const auto skip = rows.Of("stage_end")[2];
+  EXPECT_EQ(skip.Value("type_pass"), "Skip");
+  EXPECT_EQ(skip.Value("time_progress"), "<absent>") << "a skip has no time";
+  // The markers live in the store, for the install.
+  Relaunch(kFirstLaunch + kHour);
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::START_LEVEL, nullptr);
+  EXPECT_EQ(Rows().Names().back(), "stage_start");
+  EXPECT_EQ(Rows().Of("stage_3_first_start").size(), 1u);
 }
 
 TEST_F(GameAnalyticsStoreTest, AButtonWithAClickLogRecordsItsScreenAndName) {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/settings/Settings.h"
+#include "game/ads/AdsController.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/services/GameAnalytics.h"
 #include "game/services/GameServices.h"
@@ -17,6 +18,7 @@
 #include "game/services/SDKLogsPrefs.h"
 #include "game/services/SDKPlayerPrefs.h"
 #include "game/startup/AppsFlyersInitializer.h"
+#include "game/startup/ServicesInit.h"
 #include "platform/ServiceFixture.h"
 #include "platform/analytics/AnalyticsRows.h"
 #include "platform/analytics/AnalyticsStore.h"
@@ -36,23 +38,29 @@ class SDKInitializerTest : public testing_support::ServiceTest {
 TEST_F(SDKInitializerTest, TheChainRunsAFifthOfASecondApartAndDoesNotWaitForFirebase) {
   engine::Settings::Load("", {{"DRUMLIN_FIREBASE_START_FAILS", "true"}});
   engine::LogCapture log;
+  // The scene's ads controller waits for the chain to start its networks.
+  auto* ads = engine::GameObject::Create("AdsController")->AddComponent<AdsController>();
+  ads->initNetworksAfterSeconds = -1;
   Launch();
-  Frames(1);  // the component starts
+  Frames(1);  // the components start
   const double started = engine::Time::time();
-  std::optional<double> appsFlyer, services, sessions;
+  std::optional<double> appsFlyer, services, networks, sessions;
   for (int i = 0; i < 60; ++i) {
     Frames(1);
     const double t = engine::Time::time() - started;
     if (!appsFlyer && AppsFlyer::isStarted()) appsFlyer = t;
     if (!services && BrindlePlayerPrefs::FirstOpen() != engine::DateTime::MinValue) services = t;
+    if (!networks && ads->hasCallsdkInitialized) networks = t;
     if (!sessions && SDKLogsPrefs::SessionID() == 0) sessions = t;
   }
   const double frame = 1.0 / 60.0 + 1e-6;
-  ASSERT_TRUE(appsFlyer && services && sessions);
+  ASSERT_TRUE(appsFlyer && services && networks && sessions);
   EXPECT_GE(*appsFlyer, 0.1 - 1e-6);
   EXPECT_LE(*appsFlyer, 0.1 + frame);
   EXPECT_GE(*services, 0.3 - 1e-6);
   EXPECT_LE(*services, 0.3 + frame);
+  EXPECT_GE(*networks, 0.5 - 1e-6);
+  EXPECT_LE(*networks, 0.5 + frame);
   EXPECT_GE(*sessions, 0.7 - 1e-6);
   EXPECT_LE(*sessions, 0.7 + frame);
   EXPECT_TRUE(SDKInitializer::isAFinitialized());
@@ -65,6 +73,24 @@ TEST_F(SDKInitializerTest, TheChainRunsAFifthOfASecondApartAndDoesNotWaitForFire
   EXPECT_GT(GameAnalytics::QueuedFirebaseCalls(), 0u);
   EXPECT_EQ(Rows().Names(), std::vector<std::string>{});
   EXPECT_EQ(Rows().Names("appsflyer"), std::vector<std::string>{"af_complete_registration"});
+}
+
+TEST_F(SDKInitializerTest, WithFirebaseUpTheQueueGoesOutAndLinksAndTheMessagingTokenArrive) {
+  engine::Settings::Load(
+      "", {{"DRUMLIN_FIREBASE_DYNAMIC_LINK", "https://drumlin.example/l?utm_source=friend&token=secret"}});
+  engine::LogCapture log;
+  GameAnalytics::LogFirebaseDirectly("before_start_up");
+  Launch();
+  Frames(4);
+  EXPECT_TRUE(GameAnalytics::isFirebaseInitialized());
+  EXPECT_TRUE(RemoteConfigManager::isFirebaseInitialized());
+  EXPECT_TRUE(RemoteConfigManager::firebaseFectchComplete()) << "no server: the fetch fails, and completes";
+  EXPECT_EQ(Rows().Names(), std::vector<std::string>{"before_start_up"});
+  EXPECT_FALSE(log.Contains("Firebase: Initialize Success")) << "only after a fix";
+  EXPECT_TRUE(log.ContainsPrefix("DynamicLinks_DynamicLinkReceived https://drumlin.example/l"));
+  EXPECT_TRUE(log.Contains("This user from source utm_source=friend"));
+  for (const auto& line : log.entries()) EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
+  EXPECT_TRUE(AppsFlyer::hasUninstallToken());
 }
 
 TEST_F(SDKInitializerTest, SessionsCountTwentyFourHourPeriodsFromTheFirstOpen) {
@@ -125,6 +151,13 @@ TEST_F(SDKInitializerTest, ConversionDataGoToAnalyticsEveryTimeButTheSourcesAreK
   EXPECT_TRUE(SDKInitializer::checkGetSourceDone());
   ASSERT_EQ(rows.Of("appsflyer_attribution_data").size(), 1u);
   EXPECT_EQ(rows.Of("appsflyer_attribution_data")[0].Value("link"), "https://drumlin.example/x");
+}
+
+TEST_F(SDKInitializerTest, ServicesInitStartsTheGameServicesWhenItStarts) {
+  engine::GameObject::Create("Services")->AddComponent<ServicesInit>();
+  EXPECT_EQ(BrindlePlayerPrefs::FirstOpen(), engine::DateTime::MinValue);
+  Frames(1);
+  EXPECT_NE(BrindlePlayerPrefs::FirstOpen(), engine::DateTime::MinValue);
 }
 
 TEST_F(SDKInitializerTest, TheOtherStarterSendsConversionDataOncePerInstallAndKeepsNoSources) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +105,42 @@ TEST_F(AnalyticsStoreTest, EveryCallThatReturnedSurvivesAKillOfTheProcess) {
   const AnalyticsRows rows(file());
   ASSERT_EQ(rows.events.size(), 500u);
   EXPECT_EQ(rows.events.back().Value("level"), "499");
+}
+
+// Makes a folder unwritable, or back: by its permissions, or for root (whom permissions do not stop)
+// by the immutable attribute; false when neither can be done here.
+bool SetWritable(const fs::path& folder, bool writable) {
+  if (geteuid() != 0) {
+    std::error_code ec;
+    fs::permissions(folder, writable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec,
+                    fs::perm_options::replace, ec);
+    return !ec;
+  }
+  const std::string command = std::string("chattr ") + (writable ? "-i " : "+i ") + folder.string() + " 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST_F(AnalyticsStoreTest, RowsThatCannotBeWrittenWaitInMemoryAndAreSavedOnceTheyCan) {
+  AnalyticsStore::Close();
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  if (!SetWritable(data, false)) GTEST_SKIP() << "cannot make a folder unwritable here";
+  struct Restore {
+    fs::path folder;
+    ~Restore() { SetWritable(folder, true); }
+  } restore{data};
+  EXPECT_FALSE(AnalyticsStore::Open(data));
+  for (int level = 1; level <= 3; ++level)
+    AnalyticsStore::LogEvent(AnalyticsService::Firebase, "stage_start", {{"level", int64_t{level}}});
+  EXPECT_EQ(AnalyticsStore::waitingCount(), 3u);
+  EXPECT_FALSE(AnalyticsStore::isSaving());
+  ASSERT_TRUE(SetWritable(data, true));
+  AnalyticsStore::SetUserProperty(AnalyticsService::Firebase, "session_id", "ss0:dfi0:d0");
+  EXPECT_TRUE(AnalyticsStore::isSaving());
+  const AnalyticsRows rows(data / AnalyticsStore::kFileName);
+  ASSERT_EQ(rows.events.size(), 3u) << "every waiting row, in order";
+  EXPECT_EQ(rows.events[2].Value("level"), "3");
+  EXPECT_EQ(rows.Property("session_id"), "ss0:dfi0:d0");
 }
 
 TEST_F(AnalyticsStoreTest, AFileThatIsNotThisStoreIsSetAsideAndAFreshOneStarted) {

@@ -89,11 +89,18 @@ TEST_F(AppsFlyerTest, EventsAndTheCustomerIdLandInTheStoreAndNoServerFailsCleanl
   ASSERT_EQ(listener.calls.size(), 1u);
   EXPECT_EQ(listener.calls[0].rfind("fail ", 0), 0u);
 
-  AppsFlyer::OpenedWithLink("https://drumlin.example/open?campaign_id=spring%20sale&media_source=web&flag#top");
+  // The next launch is opened through a deep link (on a desktop, from the settings).
+  Relaunch(kFirstLaunch + kHour);
+  engine::Settings::Load("", {{"DRUMLIN_APPSFLYER_DEEP_LINK",
+                               "https://drumlin.example/open?campaign_id=spring%20sale&media_source=web&flag#top"}});
+  listener.calls.clear();
+  AppsFlyer::initSDK("", "", &listener);
+  AppsFlyer::startSDK();
   Frames(1);
   ASSERT_EQ(listener.calls.size(), 2u);
   std::string error;
-  const auto data = AppsFlyer::CallbackStringToDictionary(listener.calls[1].substr(5), error);
+  ASSERT_EQ(listener.calls[0].rfind("open ", 0), 0u) << listener.calls[0];
+  const auto data = AppsFlyer::CallbackStringToDictionary(listener.calls[0].substr(5), error);
   EXPECT_EQ(data, (std::map<std::string, std::string>{
                       {"campaign_id", "spring sale"}, {"flag", ""}, {"media_source", "web"}}));
 }
