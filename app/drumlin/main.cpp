@@ -223,10 +223,15 @@ int Run(const Options& o) {
                  ec ? ec.message().c_str() : "not a folder");
     return kExitBadInput;
   }
+  // The log file opens once the boot scene is built: a release build's boot scene switches logging off,
+  // and then no file is made at all.
   engine::LogFile fileLog;
-  if (std::string why; !fileLog.Open(dataDir / "drumlin.log", why))
-    std::fprintf(stderr, "drumlin: cannot write %s (%s); logging to stderr only\n", (dataDir / "drumlin.log").c_str(),
-                 why.c_str());
+  fileLog.OpenLater(dataDir / "drumlin.log");
+  auto commitLog = [&] {
+    if (std::string why; !fileLog.Commit(why))
+      std::fprintf(stderr, "drumlin: cannot write %s (%s); logging to stderr only\n", (dataDir / "drumlin.log").c_str(),
+                   why.c_str());
+  };
   // Outside services' settings; a bad settings file is a warning and the game runs on defaults.
   engine::Settings::Load();
   engine::Application::SetIdentity(engine::Settings::PackageIdentifier(engine::Application::identifier()),
@@ -288,6 +293,7 @@ int Run(const Options& o) {
   }
   try {
     if (status == 0) engine::SceneManager::LoadScene("Loading");
+    commitLog();
     // Autoplay runs until its levels are won; otherwise the frame count (or the default) ends the run.
     // A window runs until it is closed unless a frame count is given.
     const int64_t frames = o.frames.value_or(window       ? INT64_MAX
@@ -320,8 +326,10 @@ int Run(const Options& o) {
       }
     }
   } catch (const engine::ContentError& e) {
+    commitLog();
     status = ReportBadContent(fileLog, e.what());
   }
+  commitLog();
 
   if (status == 0) {
     const double machineSeconds =
