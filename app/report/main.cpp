@@ -305,9 +305,12 @@ std::string DescribeLevel(const fs::path& content, int level) {
     std::ifstream listIn(content / "resources/_Data/BossList.json");
     const json list = json::parse(listIn, nullptr, false);
     std::string name = fmt::format("boss {}", boss);
-    if (list.is_object() && list.contains("bossList") && list["bossList"].is_array() &&
-        static_cast<size_t>(boss) < list["bossList"].size() && list["bossList"][boss].is_string())
-      name = fs::path(list["bossList"][boss].get<std::string>()).filename().string();
+    if (list.is_object() && list.contains("bossList") && list["bossList"].is_array() && !list["bossList"].empty()) {
+      // The level map takes the boss number round the list, as the game does.
+      const int n = static_cast<int>(list["bossList"].size());
+      if (const json& entry = list["bossList"][((boss % n) + n) % n]; entry.is_string())
+        name = fs::path(entry.get<std::string>()).filename().string();
+    }
     parts.push_back(fmt::format("a boss level ({})", name));
   }
   if (record.contains("TotalEnemy") && record["TotalEnemy"].is_number() && record.value("Map", -1) >= 0)
