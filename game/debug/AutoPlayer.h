@@ -217,8 +217,8 @@ class AutoPlayer : public engine::Behaviour {
     size_t order = 0;  // when it was added: equal keys keep that order
   };
   mutable std::vector<Candidate> _candidates;  // ChooseShot's scratch
-  bool _chaseNearest = false;  // this choice takes the candidate nearest the last touch
-  bool _keepFocus = false;     // this choice keeps the target the bot is still turning to
+  bool _chaseNearest = false;                  // this choice takes the candidate nearest the last touch
+  bool _keepFocus = false;                     // this choice keeps the target the bot is still turning to
   std::optional<Skill> _skill;
   engine::Rng _skillRng;
   int _focus = 0;  // the target the skilled bot is turning to (object id), and since when

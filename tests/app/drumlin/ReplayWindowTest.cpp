@@ -22,7 +22,7 @@ TEST(ReplayWindowTest, AHeadlessRecordingReplaysInAWindow) {
   const fs::path dir = templ;
   const fs::path file = dir / "run.replay";
   const GameRun recorded = Drumlin(dir, {"--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir",
-                                     (dir / "a").string(), "--record", file.string()});
+                                         (dir / "a").string(), "--record", file.string()});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
   const GameRun replayed = Drumlin(dir, {"--replay", file.string(), "--data-dir", (dir / "b").string()});
   ASSERT_EQ(replayed.status, 0) << replayed.err;
