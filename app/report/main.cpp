@@ -295,6 +295,35 @@ void Sweep(const fs::path& game, int first, int last, const std::vector<std::str
 
 // --- Level records and the page -----------------------------------------------------------------
 
+// What a boss brings, from its template: how many balloons keep it up and how many rocket sources fire
+// at the player.
+std::string DescribeBoss(const fs::path& content, const std::string& name) {
+  std::ifstream in(content / "resources/Bosses" / (name + ".json"));
+  const json boss = json::parse(in, nullptr, false);
+  if (boss.is_discarded()) return "";
+  int balloons = 0, small = 0;
+  size_t rockets = 0;
+  auto walk = [&](auto&& self, const json& j) -> void {
+    if (j.is_object()) {
+      if (const auto t = j.find("type"); t != j.end() && t->is_string()) {
+        if (*t == "Balloon") ++balloons;
+        if (*t == "MiniBalloon") ++small;
+        if (*t == "Boss" && j.contains("rocketSourceList") && j["rocketSourceList"].is_array())
+          rockets = j["rocketSourceList"].size();
+      }
+      for (const auto& [k, v] : j.items()) self(self, v);
+    } else if (j.is_array()) {
+      for (const json& v : j) self(self, v);
+    }
+  };
+  walk(walk, boss);
+  std::string text;
+  if (balloons) text += fmt::format(": {} balloon parts", balloons);
+  if (small) text += fmt::format(": {} small balloons", small);
+  if (rockets) text += fmt::format("{} {} homing-rocket sources", text.empty() ? ":" : ",", rockets);
+  return text;
+}
+
 // What a level puts in the way, from its authored record (content/resources/_Data/Level{N}.json).
 std::string DescribeLevel(const fs::path& content, int level) {
   std::ifstream in(content / "resources/_Data" / fmt::format("Level{}.json", level));
@@ -311,7 +340,7 @@ std::string DescribeLevel(const fs::path& content, int level) {
       if (const json& entry = list["bossList"][((boss % n) + n) % n]; entry.is_string())
         name = fs::path(entry.get<std::string>()).filename().string();
     }
-    parts.push_back(fmt::format("a boss level ({})", name));
+    parts.push_back(fmt::format("a boss level ({}{})", name, DescribeBoss(content, name)));
   }
   if (record.contains("TotalEnemy") && record["TotalEnemy"].is_number() && record.value("Map", -1) >= 0)
     parts.push_back(fmt::format("{} enemies on map {}", record["TotalEnemy"].get<int>(), record.value("Map", 0)));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/drumlin/ReplaySupport.h"
 
@@ -28,22 +29,43 @@ class ReplayTest : public ::testing::Test {
   fs::path dir;
 };
 
-// The bot at its novice skill (its own draws, misses, a slower thumb) for 10 levels: the replay has no
-// bot driving, only the recorded touches, and still ends on the same summary and store.
-TEST_F(ReplayTest, ATenLevelAutoplayReplaysToTheSameSummaryAndStore) {
-  const fs::path file = dir / "run.replay";
-  const GameRun recorded =
-      Drumlin(dir, {"--headless", "--autoplay", "--levels", "10", "--seed", "7", "--level", "3", "--autoplay-skill",
-                    "novice", "--data-dir", (dir / "a").string(), "--record", file.string()});
-  ASSERT_EQ(recorded.status, 0) << recorded.err;
-  const GameRun replayed = Drumlin(dir, {"--headless", "--replay", file.string(), "--data-dir", (dir / "b").string()});
-  ASSERT_EQ(replayed.status, 0) << replayed.err;
-  const std::string summary = LineStarting(recorded.out, "autoplay: levels won 10");
-  ASSERT_FALSE(summary.empty()) << recorded.out;
-  EXPECT_EQ(LineStarting(replayed.out, "autoplay: "), summary);
-  const std::string store = Store(dir / "a");
-  EXPECT_NE(store.find("13"), std::string::npos) << store;
-  EXPECT_EQ(Store(dir / "b"), store);
+// Two recordings: the bot at its novice skill (its own draws, misses, a slower thumb) for 10 levels,
+// whose replay has no bot driving, only the recorded touches; and a person's taps on level 1's
+// balloons. Each replay ends on the recorded run's summary line and store.
+TEST_F(ReplayTest, ARecordedRunReplaysToTheSameSummaryAndStore) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"a ten-level novice autoplay",
+       {"--autoplay", "--levels", "10", "--seed", "7", "--level", "3", "--autoplay-skill", "novice"},
+       "autoplay: levels won 10"},
+      {"a person's taps",
+       {"--frames", "600", "--seed", "2", "--click", "260,370@200", "--click", "357,365@230", "--click", "462,370@260",
+        "--click", "50,735@300", "--click", "670,735@330"},
+       "drumlin: ran 600 frames"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / "run.replay";
+    std::vector<std::string> record = {"--headless", "--data-dir", (dir / "a").string(), "--record", file.string()};
+    record.insert(record.end(), c.args.begin(), c.args.end());
+    fs::remove_all(dir / "a");
+    fs::remove_all(dir / "b");
+    const GameRun recorded = Drumlin(dir, record);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const GameRun replayed =
+        Drumlin(dir, {"--headless", "--replay", file.string(), "--data-dir", (dir / "b").string()});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string summary = LineStarting(recorded.out, c.summary);
+    ASSERT_FALSE(summary.empty()) << recorded.out;
+    EXPECT_EQ(LineStarting(replayed.out, summary.substr(0, 9)), summary);
+    const std::string store = Store(dir / "a");
+    EXPECT_FALSE(store.empty());
+    EXPECT_EQ(Store(dir / "b"), store);
+  }
 }
 
 TEST_F(ReplayTest, DamagedOrForeignFilesAreRefusedWithStatusTwo) {

@@ -98,6 +98,25 @@ TEST_F(TuningPanelTest, DebugButtonAndKeyOpenAndClose) {
   EXPECT_TRUE(editor->panel->activeSelf());
 }
 
+// The open panel takes only the touches on its controls: a tap on a slider moves it and fires nothing,
+// a tap on the panel's label beside it still shoots.
+TEST_F(TuningPanelTest, OnlyTheControlsTakeTouches) {
+  OpenPanel();
+  auto flying = [] {
+    int n = 0;
+    for (const auto& ref : Manager::Instance->_bulletManager->bullets())
+      if (const Bullet* b = ref.Get(); b && !b->CanUse()) ++n;
+    return n;
+  };
+  InputScript().Tap(0, Centre("Panel/BulletSpeed/Slider"));
+  Frames(3);
+  EXPECT_EQ(flying(), 0);
+  EXPECT_NE(SliderOf("BulletSpeed")->value(), 40.0f);
+  InputScript().Tap(0, Centre("Panel/BulletSpeed/Label"));
+  Frames(3);
+  EXPECT_EQ(flying(), 1);
+}
+
 // Letters in the bullet-speed field set live bullets' speed to 0; the bullets switched off in the
 // pool keep theirs. A number typed sets it, the slider does too and shows it in its field.
 TEST_F(TuningPanelTest, BulletSpeedReachesLiveBulletsOnly) {
