@@ -364,7 +364,10 @@ int Run(const Options& given) {
       return kExitBadInput;
     }
   }
-  if (replay) replay->Queue();
+  if (replay) {
+    replay->Queue();
+    if (window) window->SetTakesInput(false);
+  }
 
   const auto machineStart = std::chrono::steady_clock::now();
   AutoPlayer* bot = nullptr;
