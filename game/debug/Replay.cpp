@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "engine/input/Input.h"
+#include "game/playerdata/UserData.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ std::optional<Replay> Replay::Read(const std::string& path, std::string& error) 
   if (!r.Get(replay.header.seed) || !r.Get(replay.header.startLevel) || !r.Get(mode) || !r.Get(replay.header.levels) ||
       !r.Get(skillSize) || !r.Text(skillSize, replay.header.skill))
     return fail("damaged: the header is cut short");
-  if (mode > 3 || replay.header.startLevel < 1 || replay.header.levels < 0)
+  if (mode > 3 || replay.header.startLevel < 1 || replay.header.startLevel > UserData::kMaxLevel ||
+      replay.header.levels < 0 || replay.header.levels > UserData::kMaxLevel)
     return fail("damaged: the header holds impossible values");
   replay.header.autoplay = mode & 1;
   replay.header.seeded = mode & 2;
@@ -163,6 +165,10 @@ ReplayRecorder::~ReplayRecorder() {
 }
 
 bool ReplayRecorder::Start(const std::string& path, const ReplayHeader& header, std::string& why) {
+  if (header.skill.size() > 255) {
+    why = "the skill name is too long";
+    return false;
+  }
   _path = path;
   _temporary = path + ".part";
   _file = std::fopen(_temporary.c_str(), "wbx");
@@ -173,10 +179,6 @@ bool ReplayRecorder::Start(const std::string& path, const ReplayHeader& header, 
   }
   if (!_file) {
     why = std::strerror(errno);
-    return false;
-  }
-  if (header.skill.size() > 255) {
-    why = "the skill name is too long";
     return false;
   }
   Put(kMagic, kMagicSize);
