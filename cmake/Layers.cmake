@@ -16,6 +16,7 @@ set(DRUMLIN_LAYER_FOLDERS
     engine/physics engine/tween engine/audio engine/render engine/ui
     engine/render/gl engine/window engine/audio/openal
     platform
+    platform/ingameads
     game/core game/services game/playerdata game/audio game/ads game/settings game/combat game/weapons
     game/gameflow game/boot game/debug)
 

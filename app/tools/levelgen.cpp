@@ -3,8 +3,8 @@
 //   drumlin-levelgen RESOURCES_DIR
 //
 // Writes RESOURCES_DIR/Maps/LevelMap{1..7}.json and Maps/LevelMapBoss.json (map templates with their
-// numbered enemy positions and scenery) and RESOURCES_DIR/_Data/Level{1..200}.json (one record per
-// level). Randomness comes from a fixed-seed generator, so running it again gives identical files.
+// numbered enemy positions, scenery and in-level ad surfaces) and RESOURCES_DIR/_Data/Level{1..200}.json (one record
+// per level). Randomness comes from a fixed-seed generator, so running it again gives identical files.
 //
 // The difficulty curve: a level block is five levels, the fifth a boss. Within a block the enemy count
 // climbs (+0, +1, +1, +2) over a base that grows quickly at first and then levels off; the level after a
@@ -187,6 +187,114 @@ Json PropObject(const Prop& p, int index) {
   return o;
 }
 
+// --- The in-level ad surfaces --------------------------------------------------------------------
+//
+// Every map carries a rocket towing a banner across the sky, a hot-air balloon with a badge, and two
+// billboards standing beside and behind the play area, each face an in-game ad placement. They stand
+// farther from the camera than any figure, so they are seen past the figures and never in front of
+// them; the billboards stand out to the side of the widest position, where the camera sees one of them
+// fully when it turns to a figure on that side. The group sits 5 below the camera, so the balloon's
+// float between local heights 10 and 20 (AdmixBannerController) stays in the sky's lower half.
+
+constexpr double kAdGroupY = -5.0;
+// The rocket's marks: it enters at the right mark and flies past the left one; its second path is lower
+// and nearer.
+constexpr double kRocketX = 11.0, kRocketY = 16.0, kRocketZ = -30.0;
+constexpr double kRocket2Y = 13.5, kRocket2Z = -26.0;
+
+Json Tagged(Json o) {
+  o["tag"] = "StageBase";
+  return o;
+}
+
+// A flat face of `size` that faces the camera side (+z) and carries an ad placement.
+Json AdFace(const std::string& name, Vector3 position, double w, double h, const std::string& placement,
+            const std::string& format) {
+  Json face = Visual(name, position, "Quad", At(w, h, 1), "Materials/Ads/Surface", {0, 180, 0});
+  face["components"].push_back(Json{{"type", "InGameAdPlacement"}, {"placementId", placement}, {"format", format}});
+  return Tagged(face);
+}
+
+Json RocketObject() {
+  Json rocket = Object("Rocket", At(kRocketX, kRocketY, kRocketZ), "StageBase");
+  rocket["active"] = false;
+  auto& kids = rocket["children"];
+  // Flying toward -x: the nose leads, the banner trails on its rope.
+  kids.push_back(
+      Tagged(Visual("Body", {0, 0, 0}, "Cylinder", {0.8f, 3.0f, 0.8f}, "Materials/Ads/RocketBody", {0, 0, 90})));
+  kids.push_back(Tagged(Visual("Nose", {-1.7f, 0, 0}, "Sphere", {1.1f, 0.78f, 0.78f}, "Materials/Ads/RocketRed")));
+  for (float y : {0.5f, -0.5f})
+    kids.push_back(Tagged(
+        Visual(y > 0 ? "FinTop" : "FinBottom", {1.2f, y, 0}, "Box", {0.8f, 0.5f, 0.1f}, "Materials/Ads/RocketRed")));
+  kids.push_back(Tagged(Visual("Flame", {1.85f, 0, 0}, "Sphere", {0.9f, 0.5f, 0.5f}, "Materials/Ads/Flame")));
+  kids.push_back(Tagged(Visual("Rope", {2.8f, 0, 0}, "Box", {1.6f, 0.05f, 0.05f}, "Materials/Ads/Rope")));
+  kids.push_back(AdFace("Banner", {5.8f, 0, 0}, 4.8, 1.2, "rocket_banner", "4x1"));
+  return rocket;
+}
+
+Json BalloonObject() {
+  Json balloon = Object("Balloon", At(-7.5, 10, -34), "StageBase");
+  balloon["active"] = false;
+  auto& kids = balloon["children"];
+  kids.push_back(Tagged(Visual("Envelope", {0, 3.4f, 0}, "Sphere", {4.2f, 4.8f, 4.2f}, "Materials/Ads/Envelope")));
+  kids.push_back(Tagged(Visual("Band", {0, 3.4f, 0}, "Cylinder", {4.3f, 0.7f, 4.3f}, "Materials/Ads/EnvelopeBand")));
+  for (float x : {-0.45f, 0.45f})
+    kids.push_back(Tagged(
+        Visual(x < 0 ? "RopeLeft" : "RopeRight", {x, 0.8f, 0}, "Box", {0.05f, 1.2f, 0.05f}, "Materials/Ads/Rope")));
+  kids.push_back(Tagged(Visual("Basket", {0, 0, 0}, "Box", {1.1f, 0.8f, 1.1f}, "Materials/Ads/Basket")));
+  kids.push_back(AdFace("Badge", {0, 3.4f, 2.2f}, 2.4, 2.4, "balloon_badge", "1x1"));
+  return balloon;
+}
+
+// A billboard on two posts, its foot on the ground, turned to face the camera at the origin.
+Json BillboardObject(const std::string& name, double x, double z, const std::string& placement) {
+  Json board = Object(name, At(x, kGroundY - kAdGroupY, z), "StageBase");
+  board["active"] = false;
+  board["rotation"] = Json::array({0, std::round(std::atan2(-x, -z) * 180.0 / std::numbers::pi * 10) / 10, 0});
+  auto& kids = board["children"];
+  for (float px : {-1.9f, 1.9f})
+    kids.push_back(Tagged(Visual(px < 0 ? "PostLeft" : "PostRight", {px, 1.7f, -0.2f}, "Cylinder", {0.28f, 3.4f, 0.28f},
+                                 "Materials/Ads/Post")));
+  kids.push_back(Tagged(Visual("Frame", {0, 4.6f, 0}, "Box", {5.5f, 2.95f, 0.2f}, "Materials/Ads/Frame")));
+  kids.push_back(AdFace("Board", {0, 4.6f, 0.12f}, 5.0, 2.5, placement, "2x1"));
+  return board;
+}
+
+// The surfaces and their controller for a map. Seen from the camera, the billboards stand outside the
+// widest angle at which any position lies, by a margin, and 4 behind the deepest one: when the camera
+// turns to a figure at the edge, the billboard on that side is in view beside it, not behind it.
+constexpr double kBillboardMarginDeg = 6.0;
+constexpr double kBillboardHalfWidth = 2.5;
+
+Json AdSurfaces(const MapDef& m) {
+  double widest = 0, deep = 0;
+  for (const Vector3& p : m.positions) {
+    widest = std::max(widest, std::atan2(std::fabs(p.x), -static_cast<double>(p.z)));
+    deep = std::min<double>(deep, p.z);
+  }
+  const double bz = deep - 4.0;
+  const double edge = widest + kBillboardMarginDeg * std::numbers::pi / 180.0;
+  const double bx = std::round((-bz * std::tan(edge) + kBillboardHalfWidth) * 100) / 100;
+  Json group = Object("AdSurfaces", At(0, kAdGroupY, 0), "StageBase");
+  auto& kids = group["children"];
+  kids.push_back(RocketObject());
+  kids.push_back(BalloonObject());
+  kids.push_back(BillboardObject("LeftAds", -bx, bz, "billboard_left"));
+  kids.push_back(BillboardObject("RightAds", bx, bz, "billboard_right"));
+  kids.push_back(Json{{"name", "LeftPos"}, {"position", Arr(At(-kRocketX, kRocketY, kRocketZ))}});
+  kids.push_back(Json{{"name", "RightPos"}, {"position", Arr(At(kRocketX, kRocketY, kRocketZ))}});
+  kids.push_back(Json{{"name", "RightPos2"}, {"position", Arr(At(kRocketX, kRocket2Y, kRocket2Z))}});
+  group["components"].push_back(Json{{"type", "AdmixBannerController"},
+                                     {"Rocket", Ref("AdSurfaces/Rocket")},
+                                     {"Balloon", Ref("AdSurfaces/Balloon")},
+                                     {"LeftAds", Ref("AdSurfaces/LeftAds")},
+                                     {"RightAds", Ref("AdSurfaces/RightAds")},
+                                     {"leftPos", Ref("AdSurfaces/LeftPos")},
+                                     {"rightPos", Ref("AdSurfaces/RightPos")},
+                                     {"rightPos2", Ref("AdSurfaces/RightPos2")}});
+  return group;
+}
+
 // A map template. The position parent is turned to face the player, so a position's local -z (where a
 // box stands) points toward the gun; the positions themselves sit at their world coordinates.
 Json MapTemplate(const MapDef& m) {
@@ -213,6 +321,7 @@ Json MapTemplate(const MapDef& m) {
   for (size_t i = 0; i < m.props.size(); ++i)
     scenery["children"].push_back(PropObject(m.props[i], static_cast<int>(i)));
   children.push_back(scenery);
+  children.push_back(AdSurfaces(m));
   children.push_back(Json{{"name", "EnemyPositions"}, {"rotation", Json::array({0, 180, 0})}, {"children", positions}});
   children.push_back(Json{{"name", "SpecialPos"}, {"position", Arr(At(0, 0, depth - 3))}});
   Json component{{"type", "LevelMap"},

@@ -21,24 +21,6 @@ using namespace tools;
 
 namespace {
 
-// A five-pointed star, point up, with a signed distance from its outline.
-float Star(float x, float y, float cx, float cy, float outer, float inner) {
-  float vx[10], vy[10];
-  for (int i = 0; i < 10; ++i) {
-    const float ang = -engine::kPi / 2 + i * engine::kPi / 5;
-    const float r = i % 2 ? inner : outer;
-    vx[i] = cx + r * std::cos(ang);
-    vy[i] = cy + r * std::sin(ang);
-  }
-  float d = 1e9f;
-  bool inside = false;
-  for (int i = 0, j = 9; i < 10; j = i++) {
-    d = std::min(d, Segment(x, y, vx[j], vy[j], vx[i], vy[i], 0));
-    if ((vy[i] > y) != (vy[j] > y) && x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]) inside = !inside;
-  }
-  return inside ? -d : d;
-}
-
 Image Switch(bool on) {
   Image im(128, 64);
   const Color track = on ? Hex(0x4cd964) : Hex(0x8a93a6);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "game/ads/AdmixBannerController.h"
 #include "game/combat/CameraManager.h"
 #include "game/combat/Enemy.h"
 #include "game/core/EventManager.h"
@@ -127,6 +128,7 @@ LevelMap* LevelMapManager::TakeMap(const std::shared_ptr<engine::Template>& map)
       PooledObject::GetPooledInstance<LevelMap>(map, transform()->position(), engine::Quaternion::Identity(), true);
   m->transform()->SetParent(transform(), true);
   _currentMap = m;
+  _admixBannerController = m->gameObject()->GetComponentInChildren<AdmixBannerController>();
   return m;
 }
 
@@ -263,6 +265,7 @@ engine::Coroutine LevelMapManager::SpawnBoss() {
 void LevelMapManager::StartBanner(bool isBoss) {
   if (bannerShowed) return;
   bannerShowed = true;
+  if (_admixBannerController) _admixBannerController->ShowBanner(isBoss, currentEnemyNumber, isRight);
   if (ShowBanner) ShowBanner(isBoss, currentEnemyNumber, isRight);
 }
 

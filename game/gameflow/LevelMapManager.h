@@ -12,6 +12,7 @@
 #include "game/gameflow/LevelInfo.h"
 #include "game/gameflow/LevelMap.h"
 
+class AdmixBannerController;
 class CameraManager;
 class Enemy;
 class Manager;
@@ -57,8 +58,11 @@ class LevelMapManager : public engine::Behaviour {
   bool bannerShowed = false;
   bool isRight = false;
 
-  // The in-level ad surfaces, started at most once per level with (isBoss, TotalEnemy, isRight). The ad
-  // placements connect here when they come into the scene.
+  // The in-level ad surfaces of the map in play (each map carries its own set), taken with the map;
+  // empty for a map without them.
+  engine::Ref<AdmixBannerController> _admixBannerController;
+  // Told, besides the surfaces, each time the in-level ads start (at most once per level) with
+  // (isBoss, TotalEnemy, isRight): a seam for observers such as tests.
   std::function<void(bool isBoss, int enemyNumber, bool isRight)> ShowBanner;
 
   static constexpr engine::Vector3 kBoxLocalPosition{0.0f, -0.15f, -2.0f};

@@ -1,5 +1,6 @@
 #include "app/tools/lib/Image.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tools {
@@ -39,6 +40,26 @@ void Image::Paint(const std::function<float(float, float)>& sdf, Color c) {
     }
 }
 
+void Image::Paint(const std::function<float(float, float)>& sdf, Color c, int x0, int y0, int x1, int y1) {
+  Shade(
+      sdf, [c](float, float) { return c; }, x0, y0, x1, y1);
+}
+
+void Image::Shade(const std::function<float(float, float)>& sdf, const std::function<Color(float, float)>& color,
+                  int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, _width), y1 = std::min(y1, _height);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float cover = Cover(sdf(px, py));
+      if (cover <= 0) continue;
+      const Color c = color(px, py);
+      if (c.a * cover <= 0) continue;
+      Color& d = at(x, y);
+      d = Over({c.r, c.g, c.b, c.a * cover}, d);
+    }
+}
+
 float RoundRect(float x, float y, float hw, float hh, float r) {
   const float qx = std::fabs(x) - (hw - r), qy = std::fabs(y) - (hh - r);
   const float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
@@ -51,6 +72,23 @@ float Segment(float x, float y, float ax, float ay, float bx, float by, float r)
   const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
   const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.f, 1.f);
   return std::hypot(px - dx * t, py - dy * t) - r;
+}
+
+float Star(float x, float y, float cx, float cy, float outer, float inner) {
+  float vx[10], vy[10];
+  for (int i = 0; i < 10; ++i) {
+    const float ang = -engine::kPi / 2 + i * engine::kPi / 5;
+    const float r = i % 2 ? inner : outer;
+    vx[i] = cx + r * std::cos(ang);
+    vy[i] = cy + r * std::sin(ang);
+  }
+  float d = 1e9f;
+  bool inside = false;
+  for (int i = 0, j = 9; i < 10; j = i++) {
+    d = std::min(d, Segment(x, y, vx[j], vy[j], vx[i], vy[i], 0));
+    if ((vy[i] > y) != (vy[j] > y) && x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]) inside = !inside;
+  }
+  return inside ? -d : d;
 }
 
 }  // namespace tools

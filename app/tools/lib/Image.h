@@ -44,6 +44,12 @@ class Image {
   // Paints `c` over what is there wherever the signed distance `sdf` (pixels, negative inside, taken
   // at pixel centres, y down) says so, with a one-pixel soft edge.
   void Paint(const std::function<float(float x, float y)>& sdf, Color c);
+  // The same, looking only at the pixels of the box [x0, x1) x [y0, y1) (clipped to the image): for
+  // large pictures, where a shape covers a small part of them.
+  void Paint(const std::function<float(float x, float y)>& sdf, Color c, int x0, int y0, int x1, int y1);
+  // Like Paint in a box, with the colour taken at each pixel centre (shading, gradients).
+  void Shade(const std::function<float(float x, float y)>& sdf, const std::function<Color(float x, float y)>& color,
+             int x0, int y0, int x1, int y1);
 
  private:
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < _width && y < _height; }
@@ -70,5 +76,7 @@ float RoundRect(float x, float y, float hw, float hh, float r);
 float Circle(float x, float y, float cx, float cy, float r);
 // A capsule round the segment from (ax, ay) to (bx, by).
 float Segment(float x, float y, float ax, float ay, float bx, float by, float r);
+// A five-pointed star, point up, round (cx, cy), its points at `outer` and its inner corners at `inner`.
+float Star(float x, float y, float cx, float cy, float outer, float inner);
 
 }  // namespace tools

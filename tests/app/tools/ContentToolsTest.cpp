@@ -27,10 +27,11 @@ struct Tool {
 
 const Tool kTools[] = {{"drumlin-levelgen", false}, {"drumlin-enemygen", false}, {"drumlin-bossgen", false},
                        {"drumlin-icongen", true},   {"drumlin-uigen", false},    {"drumlin-sfxgen", false},
-                       {"drumlin-gungen", false}};
+                       {"drumlin-gungen", false},   {"drumlin-adgen", false}};
 
 // Folders that only the tools write: a file there that no tool writes any more is stale.
-const char* const kGeneratedFolders[] = {"Bosses",         "Enemies",     "Maps",   "Materials/Enemy",
+// (Ads/ is not one of them: it holds hand-written ad settings beside the campaign adgen writes.)
+const char* const kGeneratedFolders[] = {"Bosses",         "Enemies",     "Maps",   "Materials/Ads", "Materials/Enemy",
                                          "Materials/Guns", "Meshes/Guns", "Sounds", "Textures"};
 
 std::string ReadBytes(const fs::path& file) {
