@@ -12,13 +12,12 @@
 # (engine/render/gl is engine_render_gl). A folder under another layer's folder is a layer of its
 # own, and the outer layer takes none of its files.
 set(DRUMLIN_LAYER_FOLDERS
-    engine/math engine/core engine/content engine/prefs engine/settings engine/device engine/input
+    engine/math engine/core engine/content engine/prefs engine/settings engine/device engine/net engine/input
     engine/physics engine/tween engine/audio engine/render engine/ui
     engine/render/gl engine/window engine/audio/openal
-    platform
-    platform/ingameads
+    platform platform/mediation platform/ingameads
     game/core game/services game/playerdata game/audio game/ads game/settings game/combat game/weapons
-    game/gameflow game/boot game/debug)
+    game/gameflow game/boot game/debug game/startup)
 
 function(drumlin_layer_target folder out)
   string(REPLACE "/" "_" name ${folder})

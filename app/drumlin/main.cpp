@@ -37,12 +37,15 @@
 #include "engine/window/Haptics.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/Window.h"
+#include "game/ads/AdsController.h"
 #include "game/debug/AutoPlayer.h"
 #include "game/debug/ClickScript.h"
 #include "game/debug/Replay.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
+#include "game/services/BrindlePlayerPrefs.h"
 #include "game/settings/Vibration.h"
+#include "platform/Services.h"
 
 namespace fs = std::filesystem;
 
@@ -346,6 +349,7 @@ int Run(const Options& given) {
   // otherwise (and always headless) the "Vibrate {ms} ms" log line.
   Vibration::SetVibrator([](int64_t milliseconds) { engine::Vibrator::Vibrate(milliseconds); });
   engine::KeyValueStore::Open(dataDir);
+  platform::OpenServices(dataDir);
   engine::Log::InfoF("drumlin {} starting, data in {}", engine::Application::version(), dataDir.string());
   if (o.startLevel) UserData::SetCurrentLevel(*o.startLevel);
   ReplayRecorder recorder;
@@ -435,10 +439,15 @@ int Run(const Options& given) {
     engine::Scene* active = engine::SceneManager::GetActiveScene();
     if (bot) {
       const auto& st = bot->stats();
+      const AdsController::RunStats& ads = AdsController::runStats();
       std::printf(
-          "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s\n",
+          "autoplay: levels won %d, lost %d, shots %lld, pops %lld, %lld frames, %.2f s simulated; bosses met: %s; "
+          "player %d%s; ads: interstitials %d/%d, rewarded %d/%d, banner %s\n",
           st.levelsWon, st.levelsLost, static_cast<long long>(st.shots), static_cast<long long>(st.pops),
-          static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str());
+          static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), st.BossSummary().c_str(),
+          BrindlePlayerPrefs::PlayerId(), BrindlePlayerPrefs::PlayerId() == -1 ? " (offline)" : "",
+          ads.interstitialsShown, ads.interstitialsRequested, ads.rewardedEarned, ads.rewardedRequested,
+          ads.bannerShown ? "shown" : "none");
     } else {
       std::printf("drumlin: ran %lld frames (%.2f s of game time) %s; active scene \"%s\" with %zu objects\n",
                   static_cast<long long>(engine::Time::frameCount()), engine::Time::time(),
@@ -466,6 +475,7 @@ int Run(const Options& given) {
   audio.reset();
   Vibration::SetVibrator(nullptr);
   engine::Haptics::Close();
+  platform::CloseServices();
   engine::KeyValueStore::Close();
   return status;
 }

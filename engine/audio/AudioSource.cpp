@@ -1,10 +1,13 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/content/Registry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 
@@ -18,9 +21,28 @@ Registrar reg([] {
       .Field("playOnAwake", &AudioSource::playOnAwake)
       .Field("mute", &AudioSource::mute);
 });
+
+bool listenerMuted = false;
+// The enabled sources, so that a change of the listener's mute reaches the voices sounding now.
+std::vector<AudioSource*>& EnabledSources() {
+  static std::vector<AudioSource*> sources;
+  return sources;
+}
+StateRegistrar resetListener(StateScope::Run, "AudioListener", [] { listenerMuted = false; });
 }  // namespace
 
+bool AudioListener::isMuted() { return listenerMuted; }
+
+void AudioListener::SetMuted(bool muted) {
+  if (muted == listenerMuted) return;
+  listenerMuted = muted;
+  for (AudioSource* source : EnabledSources()) source->ApplyVolume();
+}
+
 AudioSource::~AudioSource() {
+  // A source freed without its disable hook (a world torn down whole) must not stay listed.
+  auto& sources = EnabledSources();
+  sources.erase(std::remove(sources.begin(), sources.end(), this), sources.end());
   if (onCurrentDevice()) AudioDevice::Current().Release(GetInstanceID());
 }
 
@@ -28,7 +50,11 @@ bool AudioSource::onCurrentDevice() const {
   return _deviceGeneration != 0 && _deviceGeneration == AudioDevice::generation();
 }
 
-float AudioSource::effectiveVolume() const { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
+float AudioSource::effectiveVolume() const { return mute || listenerMuted ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
+
+void AudioSource::ApplyVolume() {
+  if (onCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), effectiveVolume());
+}
 
 void AudioSource::Play() {
   if (!clip) return;
@@ -48,7 +74,7 @@ bool AudioSource::isPlaying() const { return onCurrentDevice() && AudioDevice::C
 
 void AudioSource::SetVolume(float value) {
   volume = value;
-  if (onCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), effectiveVolume());
+  ApplyVolume();
 }
 
 void AudioSource::SetPitch(float value) {
@@ -58,13 +84,21 @@ void AudioSource::SetPitch(float value) {
 
 void AudioSource::SetMute(bool value) {
   mute = value;
-  if (onCurrentDevice()) AudioDevice::Current().SetVolume(GetInstanceID(), effectiveVolume());
+  ApplyVolume();
 }
 
 void AudioSource::OnEnable() {
+  EnabledSources().push_back(this);
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  auto& sources = EnabledSources();
+  if (auto it = std::find(sources.begin(), sources.end(), this); it != sources.end()) {
+    *it = sources.back();
+    sources.pop_back();
+  }
+  Stop();
+}
 
 }  // namespace engine

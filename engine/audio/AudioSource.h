@@ -38,8 +38,11 @@ class AudioSource : public Behaviour {
   void OnDisable() override;
 
  private:
+  friend class AudioListener;
   float effectiveVolume() const;
   bool onCurrentDevice() const;
+  // Sends the volume to the voice, if it sounds on the current device.
+  void ApplyVolume();
 
   uint64_t _deviceGeneration = 0;  // device the voice was last started on; 0 = never
 };

@@ -147,7 +147,12 @@ void Input::Latch(int64_t frame) {
       Apply(e);
     }
   }
-  for (bool focused : focusChanges) Application::NotifyFocus(focused);
+  // A desktop has no background of its own: a window that loses focus (minimised included) has gone
+  // to the background, as a phone's application does when another takes the screen.
+  for (bool focused : focusChanges) {
+    Application::NotifyFocus(focused);
+    Application::NotifyPause(!focused);
+  }
   due.clear();
   focusChanges.clear();
   if (due.capacity() > gDue.capacity()) gDue.swap(due);

@@ -39,6 +39,11 @@ int32_t BigEndian32(const unsigned char* bytes) {
 }  // namespace
 
 HeaderLook LookAtHeader(const fs::path& path, std::string& why) {
+  return LookAtHeader(path, why, kApplicationId, kSchemaVersion, "key-value store");
+}
+
+HeaderLook LookAtHeader(const fs::path& path, std::string& why, int32_t applicationId, int32_t schemaVersion,
+                        std::string_view kind) {
   std::error_code ec;
   const auto status = fs::status(path, ec);
   // SQLite deletes a log that has no database beside it.
@@ -76,8 +81,8 @@ HeaderLook LookAtHeader(const fs::path& path, std::string& why) {
   // Zeros: a file created but killed before its first checkpoint, or a foreign one; SQLite's
   // own reads, through the log, tell them apart.
   if (appId == 0 && version == 0) return HeaderLook::Usable;
-  if (appId != kApplicationId || version != kSchemaVersion) {
-    why = fmt::format("not a key-value store of this game (application id {}, version {})", appId, version);
+  if (appId != applicationId || version != schemaVersion) {
+    why = fmt::format("not a {} of this game (application id {}, version {})", kind, appId, version);
     return HeaderLook::NotOurs;
   }
   return HeaderLook::Usable;

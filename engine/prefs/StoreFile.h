@@ -1,8 +1,10 @@
 #pragma once
 // How the key-value store tells a file it cannot read from one it cannot write, and sets aside a
 // file it cannot read; only the store uses these.
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine::prefs_detail {
 
@@ -14,6 +16,9 @@ enum class HeaderLook {
 };
 // SQLite would replay, check-point or roll back the companions of a file before finding out that the
 // file is not ours, changing what is moved aside; this look changes nothing. `why` says what it saw.
+// A store of another kind (the analytics store) passes its own application id and version.
+HeaderLook LookAtHeader(const std::filesystem::path& path, std::string& why, int32_t applicationId, int32_t version,
+                        std::string_view kind);
 HeaderLook LookAtHeader(const std::filesystem::path& path, std::string& why);
 
 // A failed read whose code blames the file's content (damaged pages, not a database, a table of

@@ -11,10 +11,10 @@ namespace engine::prefs_detail {
 namespace fs = std::filesystem;
 
 namespace {
-// The background thread checkpoints after KeyValueStore::kCheckpointAfterWrites writes, or this
+// The background thread checkpoints after _config.checkpointAfterWrites writes, or this
 // long after a write.
 constexpr auto kCheckpointInterval = std::chrono::seconds(2);
-// Past this many times KeyValueStore::kRestartLogFrames the log is started over even while writes
+// Past this many times _config.restartLogFrames the log is started over even while writes
 // keep coming.
 constexpr int kForceRestartFactor = 4;
 // A log that has been started over is cut back to this size.
@@ -66,11 +66,12 @@ void StoreKeeper::Finish() noexcept {
     _wake.notify_all();
     _wake.wait(lock, [this] { return _finished; });
   } catch (const std::exception& e) {
-    Log::ErrorF("Key-value store {}: the background upkeep did not stop: {}", _path.string(), e.what());
+    Log::ErrorF("{} {}: the background upkeep did not stop: {}", _config.label, _path.string(), e.what());
   }
 }
 
-StoreKeeper::StoreKeeper(fs::path path, std::mutex& writeMutex) : _path(std::move(path)), _writeMutex(writeMutex) {
+StoreKeeper::StoreKeeper(fs::path path, std::mutex& writeMutex, KeeperConfig config)
+    : _path(std::move(path)), _writeMutex(writeMutex), _config(std::move(config)) {
   _thread = std::thread([this] { Run(); });
 }
 
@@ -84,13 +85,13 @@ StoreKeeper::~StoreKeeper() {
     _wake.notify_all();
     _thread.join();
   } catch (const std::exception& e) {
-    Log::ErrorF("Key-value store {}: the background upkeep did not end: {}", _path.string(), e.what());
+    Log::ErrorF("{} {}: the background upkeep did not end: {}", _config.label, _path.string(), e.what());
     if (_thread.joinable()) _thread.detach();
   }
 }
 
 void StoreKeeper::NoteWrite() {
-  if (_writes.fetch_add(1, std::memory_order_relaxed) + 1 == KeyValueStore::kCheckpointAfterWrites) _wake.notify_one();
+  if (_writes.fetch_add(1, std::memory_order_relaxed) + 1 == _config.checkpointAfterWrites) _wake.notify_one();
 }
 
 void StoreKeeper::Run() {
@@ -98,7 +99,7 @@ void StoreKeeper::Run() {
   std::unique_lock lock(_mutex);
   while (connected && !_stop) {
     _wake.wait_for(lock, kCheckpointInterval, [this] {
-      return _stop || _writes.load(std::memory_order_relaxed) >= KeyValueStore::kCheckpointAfterWrites;
+      return _stop || _writes.load(std::memory_order_relaxed) >= _config.checkpointAfterWrites;
     });
     if (_stop) break;
     if (_writes.exchange(0) == 0 && !_pending) continue;
@@ -151,7 +152,7 @@ void StoreKeeper::Disconnect() {
 // one of a new log, the only commit that SQLite syncs in WAL mode with synchronous=NORMAL.
 bool StoreKeeper::Pin(int slot) {
   SqlError error;
-  if (Exec(_pinDb[slot], "BEGIN; SELECT 1 FROM kv LIMIT 1;", error)) return true;
+  if (Exec(_pinDb[slot], "BEGIN; " + _config.pinQuery, error)) return true;
   Warn("cannot hold the log", error);
   SqlError ignored;
   Exec(_pinDb[slot], "ROLLBACK", ignored);
@@ -196,11 +197,10 @@ void StoreKeeper::Round() {
   }
   _rounds.fetch_add(1, std::memory_order_relaxed);
   _pending = logFrames > copied;
-  if (logFrames >= KeyValueStore::kRestartLogFrames) {
+  if (logFrames >= _config.restartLogFrames) {
     // At a quiet moment (no write since the round began), so that no write waits for it; only a
     // log that goes on growing through a long run of writes is started over regardless.
-    if (_writes.load(std::memory_order_relaxed) == 0 ||
-        logFrames >= kForceRestartFactor * KeyValueStore::kRestartLogFrames) {
+    if (_writes.load(std::memory_order_relaxed) == 0 || logFrames >= kForceRestartFactor * _config.restartLogFrames) {
       StartLogOver();
     } else {
       _pending = true;
@@ -218,7 +218,7 @@ void StoreKeeper::StartLogOver() {
   SqlError error;
   if (Checkpoint(logFrames, copied) && logFrames == copied) {
     // Any write would do; this one leaves the stored data as it is.
-    if (Exec(_db, fmt::format("PRAGMA user_version={}", kSchemaVersion), error)) {
+    if (Exec(_db, _config.idleWrite, error)) {
       _restarts.fetch_add(1, std::memory_order_relaxed);
     } else {
       Warn("cannot start the log over", error);
@@ -232,7 +232,7 @@ void StoreKeeper::StartLogOver() {
 void StoreKeeper::Warn(std::string_view what, const SqlError& error) {
   if (_warnings >= kMaxUpkeepWarnings) return;
   ++_warnings;
-  Log::WarningF("Key-value store {}: {}: {}{}", _path.string(), what, error.message,
+  Log::WarningF("{} {}: {}: {}{}", _config.label, _path.string(), what, error.message,
                 _warnings == kMaxUpkeepWarnings ? " (further upkeep warnings are not logged)" : "");
 }
 

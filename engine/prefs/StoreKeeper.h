@@ -31,12 +31,25 @@ SqlError ErrorOf(sqlite3* db, int code);
 bool Query(sqlite3* db, const char* sql, std::string& firstValue, SqlError& error);
 bool Exec(sqlite3* db, const std::string& sql, SqlError& error);
 
+// What the upkeep needs to know of the file it keeps: the key-value store's by default; another
+// store of the same kind (the analytics store) gives its own.
+struct KeeperConfig {
+  // Names the file in warnings.
+  std::string label = "Key-value store";
+  // A read that opens a read transaction on the file's data.
+  std::string pinQuery = "SELECT 1 FROM kv LIMIT 1;";
+  // A write that leaves the stored data as it is, to start a new log.
+  std::string idleWrite = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+  int checkpointAfterWrites = KeyValueStore::kCheckpointAfterWrites;
+  int restartLogFrames = KeyValueStore::kRestartLogFrames;
+};
+
 // Background upkeep of the log: checkpoints, the pinning read transaction and starting the log
 // over. Its connections live and die on its own thread; the connection that checkpoints closes
 // last, so SQLite's last checkpoint and removal of the log happen here too.
 class StoreKeeper {
  public:
-  StoreKeeper(std::filesystem::path path, std::mutex& writeMutex);
+  StoreKeeper(std::filesystem::path path, std::mutex& writeMutex, KeeperConfig config = {});
   // After the main connection has closed: this thread's connection is the last one, so closing it
   // makes SQLite's final checkpoint and removes the log. Never throws.
   ~StoreKeeper();
@@ -63,6 +76,7 @@ class StoreKeeper {
 
   const std::filesystem::path _path;
   std::mutex& _writeMutex;
+  const KeeperConfig _config;
   sqlite3* _db = nullptr;
   sqlite3* _pinDb[2] = {nullptr, nullptr};
   int _pinned = -1;

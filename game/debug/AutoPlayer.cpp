@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
@@ -29,6 +30,8 @@
 #include "game/gameflow/Manager.h"
 #include "game/settings/SettingPanel.h"
 #include "game/weapons/RewardSceneManager.h"
+#include "platform/mediation/AdOverlay.h"
+#include "platform/mediation/SimulatedMediationSdk.h"
 
 using engine::Quaternion;
 using engine::Vector2;
@@ -184,6 +187,41 @@ bool AutoPlayer::TapWhileShown(const engine::Button* button) {
   const engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
   _pointer = Vector2(r.x + r.width / 2, r.y + r.height / 2);
   Touch(_pointer, true);
+  _down = true;
+  _framesHeld = 0;
+  return true;
+}
+
+bool AutoPlayer::TakeOffer() {
+  const RewardSceneManager* panel = _offerPanel.Get();
+  const engine::Button* use = panel ? panel->UseGunButton.Get() : nullptr;
+  if (!panel || !panel->TryGunPanel || !panel->TryGunPanel->activeInHierarchy() || !use ||
+      !use->gameObject()->activeInHierarchy()) {
+    _offerOpen = false;
+    return false;
+  }
+  if (!_offerOpen) {
+    _offerOpen = true;
+    _takeOffer = _offersSeen++ % 2 == 0;
+    _offerTaken = false;
+  }
+  if (!_takeOffer || _offerTaken) return false;
+  const bool pressing = !_down;
+  if (!TapWhileShown(use)) return false;
+  if (pressing) _offerTaken = true;
+  return true;
+}
+
+bool AutoPlayer::CloseAd() {
+  const auto& sdk = mediation::SimulatedMediationSdk::Instance();
+  const mediation::AdOverlay* overlay = sdk.overlay();
+  if (engine::Application::isHeadless() || !sdk.fullscreen() || !overlay || !overlay->isCloseShown()) return false;
+  if (_down) {
+    Release();
+    return true;
+  }
+  _pointer = overlay->CloseButtonCentre();
+  engine::InputScript::SetPointer(_pointer, true);
   _down = true;
   _framesHeld = 0;
   return true;
@@ -566,7 +604,7 @@ void AutoPlayer::Update() {
   NoteBoss();
   Scan();
   Observe();
-  if (DeclineOffer() || CloseRatingPrompt()) return;
+  if (CloseAd() || TakeOffer() || DeclineOffer() || CloseRatingPrompt()) return;
   Manager* manager = Manager::Instance.Get();
   if (!manager || manager->isPaused() || engine::Time::timeScale() == 0.0f) {
     Release();

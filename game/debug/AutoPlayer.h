@@ -54,7 +54,9 @@ class GameObject;
 // Bosses. A flying rocket comes before anything else. A boss of small balloons is taken
 // apart by its hearts first (each pops its group), the nearest first; its plain small balloons come
 // after. A classic boss's balloon parts are plain targets. A try-gun offer is turned down as soon as
-// its "later" button shows, and the rating prompt is closed without a rating.
+// its "later" button shows, unless it is one of the offers the bot takes (every other one, the first
+// included) through a rewarded video; a full-screen ad in a window is closed with its close button once
+// it may be; and the rating prompt is closed without a rating.
 class AutoPlayer : public engine::Behaviour {
  public:
   struct Stats {
@@ -149,6 +151,12 @@ class AutoPlayer : public engine::Behaviour {
   void OnBalloonExplode(int instanceID, BalloonBodyPart part);
   void OnMiniBalloonExplode(const std::any& param);
   void NoteBoss();
+  // Takes every other try-gun offer (the first one included) through its rewarded video: taps its
+  // "use" button once per offer; whether it is busy with that tap.
+  bool TakeOffer();
+  // Taps a full-screen ad's close button once it may be closed (a window; headless ads close
+  // themselves); whether it did.
+  bool CloseAd();
   // Taps the try-gun offer's "later" button when it shows; whether it did.
   bool DeclineOffer();
   // Closes the rating prompt (without rating) when it shows; whether it did.
@@ -208,6 +216,10 @@ class AutoPlayer : public engine::Behaviour {
   std::vector<engine::Ref<MiniBalloon>> _minis;
   engine::Ref<RocketManager> _rocketManager;
   engine::Ref<RewardSceneManager> _offerPanel;
+  int _offersSeen = 0;
+  bool _offerOpen = false;   // an offer is on screen
+  bool _takeOffer = false;   // the bot takes this one
+  bool _offerTaken = false;  // and has tapped "use" for it
   int64_t _scanFrame = -1;
   int _scanLevel = -1;
   bool _scanResetting = false;

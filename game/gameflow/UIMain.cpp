@@ -19,7 +19,8 @@ engine::Registrar reg([] {
       .Field("EditorBtn", &UIMain::EditorBtn)
       .Field("weaponMenuProcess", &UIMain::weaponMenuProcess)
       .Field("settingPanel", &UIMain::settingPanel)
-      .Required("infoText", &UIMain::infoText);
+      .Required("infoText", &UIMain::infoText)
+      .Field("bannerClearControls", &UIMain::bannerClearControls);
   engine::RegisterUIAction("UIMain.OpenShop", &UIMain::OpenShop);
   engine::RegisterUIAction("UIMain.OpenSetting", &UIMain::OpenSetting);
 });
@@ -36,7 +37,21 @@ void AfterInterstitial(InterstitialPositionType position, std::function<void()> 
 
 }  // namespace
 
-void UIMain::Start() { TestReplayBtn->gameObject()->SetActive(false); }
+void UIMain::Start() {
+  TestReplayBtn->gameObject()->SetActive(false);
+  for (const auto& control : bannerClearControls) _authoredY.push_back(control ? control->anchoredPosition.y : 0.0f);
+  // The one banner request of the game: the networks bring it up once they have started.
+  if (AdsController* ads = AdsController::Instances.Get()) ads->ShowBanner(true);
+}
+
+void UIMain::LateUpdate() {
+  const float height = AdsController::BannerHeightBottom();
+  if (height == _bannerHeight) return;
+  _bannerHeight = height;
+  for (size_t i = 0; i < bannerClearControls.size() && i < _authoredY.size(); ++i)
+    if (engine::RectTransform* control = bannerClearControls[i].Get())
+      control->anchoredPosition.y = _authoredY[i] + height;
+}
 
 void UIMain::OnEnable() { EventDispatcher::Instance()->RegisterListener(EventID::ShowToast, this, &UIMain::ShowToast); }
 

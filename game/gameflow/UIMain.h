@@ -1,9 +1,12 @@
 #pragma once
+#include <vector>
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/EventDispatcher.h"
 
@@ -18,10 +21,15 @@ class UIMain : public engine::Behaviour {
   // HUD takes the scene's one SettingPanel.
   engine::Ref<engine::GameObject> settingPanel;
   engine::Ref<engine::Text> infoText;  // the toast line, hidden except while a toast shows
+  // Controls at the bottom edge that move up by the height of a visible bottom banner, so that no ad
+  // covers them.
+  std::vector<engine::Ref<engine::RectTransform>> bannerClearControls;
 
   static constexpr float kToastSeconds = 1.0f;
 
+  // Shows the banner once as the main scene starts.
   void Start() override;
+  void LateUpdate() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -36,4 +44,7 @@ class UIMain : public engine::Behaviour {
   engine::Coroutine HideToast();
   engine::GameObject* SettingPanelObject();
   void ShowInfo(bool show);
+
+  std::vector<float> _authoredY;  // the controls' own heights above the bottom banner
+  float _bannerHeight = 0;
 };

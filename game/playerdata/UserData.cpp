@@ -5,9 +5,13 @@
 
 #include "engine/core/Log.h"
 #include "game/playerdata/PrefsKeys.h"
+#include "game/services/GameAnalytics.h"
 #include "game/services/SDKPlayerPrefs.h"
 
 namespace {
+// Ad revenue records carry the level the player has reached.
+const bool gStageReachedInstalled = (GameAnalytics::SetStageReachedSource(&UserData::CurrentLevel), true);
+
 // The damaged value last warned about: the level is read many times a level, one warning is enough
 // until a level is stored again.
 std::optional<int> gWarnedLevel;

@@ -1,7 +1,10 @@
 #include "game/services/BrindlePlayerPrefs.h"
 
+#include <vector>
+
 #include "engine/core/ProcessState.h"
 #include "game/services/SDKPlayerPrefs.h"
+#include "platform/attribution/AppsFlyer.h"
 
 using engine::DateTime;
 
@@ -25,7 +28,10 @@ constexpr std::string_view kFcmToken = "brindle_fcm_token";
 
 // -1: not read from the store yet.
 int gCachedPlayerId = -1;
-std::string gAppsFlyerSdkId;
+std::vector<void (*)(int)>& PlayerIdListeners() {
+  static std::vector<void (*)(int)> listeners;
+  return listeners;
+}
 
 }  // namespace
 
@@ -34,7 +40,6 @@ std::function<void(int)> BrindlePlayerPrefs::onPlayerIdChanged;
 namespace {
 engine::StateRegistrar resetStatics(engine::StateScope::Run, "BrindlePlayerPrefs", [] {
   gCachedPlayerId = -1;
-  gAppsFlyerSdkId.clear();
   BrindlePlayerPrefs::onPlayerIdChanged = nullptr;
 });
 }  // namespace
@@ -47,8 +52,11 @@ int BrindlePlayerPrefs::PlayerId() {
 void BrindlePlayerPrefs::SetPlayerId(int value) {
   gCachedPlayerId = value;
   SDKPlayerPrefs::SetInt(kPlayerId, value);
+  for (auto* listener : PlayerIdListeners()) listener(value);
   if (onPlayerIdChanged) onPlayerIdChanged(value);
 }
+
+void BrindlePlayerPrefs::RegisterPlayerIdListener(void (*listener)(int)) { PlayerIdListeners().push_back(listener); }
 
 std::string BrindlePlayerPrefs::PlayerName() { return SDKPlayerPrefs::GetString(kPlayerName); }
 void BrindlePlayerPrefs::SetPlayerName(std::string_view value) { SDKPlayerPrefs::SetString(kPlayerName, value); }
@@ -85,8 +93,10 @@ void BrindlePlayerPrefs::SetFcmTokenReported(bool value) { SetBool(kFcmTokenRepo
 std::string BrindlePlayerPrefs::FcmToken() { return SDKPlayerPrefs::GetString(kFcmToken); }
 void BrindlePlayerPrefs::SetFcmToken(std::string_view value) { SDKPlayerPrefs::SetString(kFcmToken, value); }
 
-std::string BrindlePlayerPrefs::AppsFlyerId() { return gAppsFlyerSdkId.empty() ? "default" : gAppsFlyerSdkId; }
-void BrindlePlayerPrefs::SetAppsFlyerSdkId(std::string_view id) { gAppsFlyerSdkId = id; }
+std::string BrindlePlayerPrefs::AppsFlyerId() {
+  const std::string id = platform::attribution::AppsFlyer::getAppsFlyerId();
+  return id.empty() ? "default" : id;
+}
 
 bool BrindlePlayerPrefs::GetBool(std::string_view key, bool def) {
   return SDKPlayerPrefs::GetInt(key, def ? 1 : 0) == 1;

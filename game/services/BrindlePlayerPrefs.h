@@ -15,6 +15,9 @@ class BrindlePlayerPrefs {
   // Called after every PlayerId write with the new id; the audience code sets it to ask for the
   // player's audience data.
   static std::function<void(int)> onPlayerIdChanged;
+  // Listeners called after every PlayerId write, before onPlayerIdChanged: the audience code above
+  // this layer registers one from a static initialiser (a registration, kept for the process).
+  static void RegisterPlayerIdListener(void (*listener)(int));
 
   // "brindle_player_id", default -1 until registered; cached after the first read (for the run:
   // the cache goes with the process-state reset).
@@ -53,8 +56,6 @@ class BrindlePlayerPrefs {
 
   // The attribution SDK's id for this install, or "default" while it has none.
   static std::string AppsFlyerId();
-  // Set by the attribution SDK once it knows its id (empty: none yet).
-  static void SetAppsFlyerSdkId(std::string_view id);
 
   // int 1/0; unlike SDKPlayerPrefs::GetBoolean an absent key stores nothing.
   static bool GetBool(std::string_view key, bool def);

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/ServerProcess.h"
 
 extern char** environ;
 
@@ -130,10 +133,41 @@ TEST_F(CommandLineTest, AnAutoplayRunStopsOnceItsLastWinIsStored) {
   const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--level", "5", "--seed", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("level 5: won after "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bosses met: Boss_Giant (1); player -1 (offline); ads: "), std::string::npos) << r.out;
   const std::string log = ReadFile(dir / "data" / "drumlin.log");
   EXPECT_NE(log.find("Set current Level 6\n"), std::string::npos);
   EXPECT_NE(log.find("Setup map 6\n"), std::string::npos);
+}
+
+// With a game-services server, the first run registers the player and says so; the next run on the
+// same data keeps the id and does not register again.
+TEST_F(CommandLineTest, AnAutoplayRunRegistersThePlayerWithTheServerOnce) {
+  testing_support::ServerProcess server;
+  ASSERT_FALSE(server.url().empty());
+  setenv("DRUMLIN_SERVER_URL", server.url().c_str(), 1);
+  const Result first = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  const Result second = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  unsetenv("DRUMLIN_SERVER_URL");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("; player 1; ads: "), std::string::npos) << first.out;
+  EXPECT_NE(second.out.find("; player 1; ads: "), std::string::npos) << second.out;
+  EXPECT_EQ(server.CountLines("POST /v3/games/players 200"), 1) << server.Log();
+  EXPECT_EQ(server.CountLines("GET /v4/games/players/audiencewelfare?playerId=1 200"), 2) << server.Log();
+}
+
+// A server that takes the connection and never answers holds nothing up: the run plays its level,
+// the registration times out, and the summary says the player has no id yet.
+TEST_F(CommandLineTest, AServerThatNeverAnswersLeavesTheRunPlayingOffline) {
+  testing_support::ServerProcess server;
+  server.Pause();
+  setenv("DRUMLIN_SERVER_URL", server.url().c_str(), 1);
+  setenv("DRUMLIN_HTTP_TIMEOUT_MS", "200", 1);
+  const Result r = Run({"--headless", "--autoplay", "--levels", "1", "--seed", "1"});
+  unsetenv("DRUMLIN_SERVER_URL");
+  unsetenv("DRUMLIN_HTTP_TIMEOUT_MS");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("level 1: won after "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; player -1 (offline); ads: "), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
@@ -142,6 +176,65 @@ TEST_F(CommandLineTest, AScreenshotWithNoWindowToTakeItFromEndsWithStatusOne) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(shot));
+}
+
+// The ads part of an autoplay summary, "interstitials N/M, rewarded N/M, banner shown|none".
+struct AdCounts {
+  int interstitialsShown = -1, interstitialsAsked = -1, rewardedEarned = -1, rewardedAsked = -1;
+  std::string banner;
+};
+
+AdCounts AdsOf(const std::string& out) {
+  AdCounts c;
+  const size_t at = out.find("; ads: interstitials ");
+  if (at == std::string::npos) return c;
+  char banner[16] = {};
+  std::sscanf(out.c_str() + at, "; ads: interstitials %d/%d, rewarded %d/%d, banner %15s", &c.interstitialsShown,
+              &c.interstitialsAsked, &c.rewardedEarned, &c.rewardedAsked, banner);
+  c.banner = banner;
+  return c;
+}
+
+// From a fresh data folder, twelve levels with the default mediation profile show interstitials, earn a
+// rewarded video for a try gun and show the banner; the same seed gives the same summary.
+TEST_F(CommandLineTest, AnAutoplayDemoShowsEveryKindOfAd) {
+  const Result r = Run({"--headless", "--autoplay", "--levels", "12", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const AdCounts ads = AdsOf(r.out);
+  EXPECT_GE(ads.interstitialsShown, 1) << r.out;
+  EXPECT_GE(ads.rewardedEarned, 1) << r.out;
+  EXPECT_EQ(ads.banner, "shown") << r.out;
+  EXPECT_NE(r.out.find("autoplay: levels won 12, lost 0,"), std::string::npos) << r.out;
+  fs::remove_all(dir / "data");
+  const Result again = Run({"--headless", "--autoplay", "--levels", "12", "--seed", "1"});
+  const auto summary = [](const std::string& out) { return out.substr(out.find("autoplay: ")); };
+  EXPECT_EQ(summary(again.out).substr(0, summary(again.out).find('\n')),
+            summary(r.out).substr(0, summary(r.out).find('\n')));
+}
+
+// With nothing filling, all twelve levels still finish, nothing is shown, and the only complaints are the
+// network's no-fill lines.
+TEST_F(CommandLineTest, WithAFillRateOfZeroTheDemoFinishesWithoutAds) {
+  fs::create_directories(dir / "config" / "drumlin");
+  std::ofstream(dir / "config" / "drumlin" / "settings.json") << R"({"mediation_fill_rate": 0})";
+  const Result r = Run({"--headless", "--autoplay", "--levels", "12", "--seed", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("autoplay: levels won 12, lost 0,"), std::string::npos) << r.out;
+  const AdCounts ads = AdsOf(r.out);
+  EXPECT_EQ(ads.interstitialsShown, 0) << r.out;
+  EXPECT_GT(ads.interstitialsAsked, 0) << r.out;
+  EXPECT_EQ(ads.rewardedEarned, 0) << r.out;
+  EXPECT_EQ(ads.banner, "none") << r.out;
+  std::istringstream log(ReadFile(dir / "data" / "drumlin.log"));
+  int noFill = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (!line.starts_with("error")) continue;
+    ADD_FAILURE() << line;
+  }
+  const std::string text = ReadFile(dir / "data" / "drumlin.log");
+  for (size_t at = 0; (at = text.find("failed to load with error code: NoFill", at)) != std::string::npos; ++at)
+    ++noFill;
+  EXPECT_GT(noFill, 0);
 }
 
 }  // namespace

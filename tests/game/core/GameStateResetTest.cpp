@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ProcessState.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "engine/settings/Settings.h"
 #include "game/ads/AdsController.h"
 #include "game/combat/BalloonEffectManager.h"
 #include "game/combat/Bullet.h"
@@ -42,6 +43,7 @@ class GameStateResetTest : public testing_support::EngineTest {};
 TEST_F(GameStateResetTest, ARunOfTheGameLeavesNothingBehindButTheExecutablesSetUp) {
   // The first boss level of the real game, with Firebase not started yet.
   testing_support::RecordingAnalytics analytics(/*firebaseReady=*/false);
+  engine::Settings::Load("", {{"DRUMLIN_FIREBASE_START_FAILS", "true"}});
   std::vector<int64_t> felt;
   Vibration::SetVibrator([&](int64_t ms) { felt.push_back(ms); });
   UserData::SetCurrentLevel(5);
@@ -96,14 +98,18 @@ TEST_F(GameStateResetTest, ARunOfTheGameLeavesNothingBehindButTheExecutablesSetU
   EXPECT_NE(Bullet::GetBossHitRoutine(), nullptr);
   EXPECT_EQ(BrindlePlayerPrefs::PlayerId(), 7) << "the cache goes with the run, the stored value stays";
   // What the executable installed stays for its next run.
-  EXPECT_EQ(GameAnalytics::Backend(), &analytics);
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  GameAnalytics::LogFirebaseDirectly("after_the_run");
+  EXPECT_EQ(analytics.Count("after_the_run"), 1) << "the analytics store's listeners are the executable's";
   Vibration::Vibrate(30);
   EXPECT_EQ(felt, std::vector<int64_t>{30});
 
   Engine::Init({});
   SceneManager::CreateScene("Again");
   ProcessState::ResetAll();
-  EXPECT_EQ(GameAnalytics::Backend(), nullptr);
+  GameAnalytics::SetIsFirebaseInitialized(true);
+  GameAnalytics::LogFirebaseDirectly("after_the_run");
+  EXPECT_EQ(analytics.Count("after_the_run"), 1);
   Vibration::Vibrate(40);
   EXPECT_EQ(felt, std::vector<int64_t>{30});
   EXPECT_EQ(BrindlePlayerPrefs::PlayerId(), -1) << "a fresh process on an empty store";

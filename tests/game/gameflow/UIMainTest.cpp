@@ -12,6 +12,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "game/ads/AdsController.h"
 #include "game/core/EventDispatcher.h"
 #include "game/gameflow/Manager.h"
 #include "game/settings/SettingPanel.h"
@@ -164,6 +165,23 @@ TEST_F(UIMainTest, TheGaugeStaysClearOfTheHudButtonsAtEveryWidth) {
       EXPECT_LE(b.x + b.width, static_cast<float>(w)) << button;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The main scene as it runs: its networks start half a second in and the banner comes up at the bottom;
+// the weapon menu button moves up by the banner's height, so the ad never covers it.
+TEST_F(UIMainTest, TheBannerComesUpAtTheBottomAndTheWeaponMenuButtonStaysClearOfIt) {
+  const Rect before = RectTransformUtility::ScreenRect(Child("WeaponMenuButton")->GetComponent<RectTransform>());
+  EXPECT_EQ(AdsController::BannerHeightBottom(), 0.0f);
+  Seconds(5);
+  const float banner = AdsController::BannerHeightBottom();
+  ASSERT_GT(banner, 0.0f);
+  const Rect after = RectTransformUtility::ScreenRect(Child("WeaponMenuButton")->GetComponent<RectTransform>());
+  EXPECT_FLOAT_EQ(after.y, before.y + banner);
+  EXPECT_GE(after.y, banner);
 }
 
 }  // namespace

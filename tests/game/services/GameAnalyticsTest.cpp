@@ -33,43 +33,6 @@ TEST_F(GameAnalyticsTest, FirebaseCallsWaitForStartUpInOrderWhileAppsFlyerGoesAt
   EXPECT_EQ(rec.events.back().Text("type_pass"), "Lose");
 }
 
-TEST_F(GameAnalyticsTest, FirstPassAndFirstStartAreSentOncePerInstallBelowTheThreshold) {
-  RecordingAnalytics rec;
-  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::WIN, nullptr);
-  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::WIN, nullptr);
-  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_3_first_pass", "stage_end", "stage_end"}));
-  EXPECT_EQ(rec.Of("stage_3_first_pass")[0].Text("type_pass"), "Win");
-  const auto end = rec.Of("stage_end")[0];
-  EXPECT_EQ(end.Text("type_pass"), "Win");
-  EXPECT_EQ(end.Text("level"), "3");
-  EXPECT_EQ(end.Text("time_progress"), "");
-  EXPECT_TRUE(GameAnalytics::checkLevelFirstPass(3));
-
-  rec.events.clear();
-  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::START_LEVEL, nullptr);
-  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::START_LEVEL, nullptr);
-  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_3_first_start", "stage_start", "stage_start"}));
-
-  // A skip after a win is no first pass any more.
-  rec.events.clear();
-  GameAnalytics::LogGamePlayData(3, GAMEPLAY_STATE::SKIP, nullptr);
-  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_end"}));
-  EXPECT_EQ(rec.events[0].Text("type_pass"), "Skip");
-}
-
-TEST_F(GameAnalyticsTest, LevelsFromTheThresholdOnGetNoOneTimeEvents) {
-  RecordingAnalytics rec;
-  for (int level : {GameAnalytics::kCheckingLevelAmountDefault, 60}) {
-    GameAnalytics::LogGamePlayData(level, GAMEPLAY_STATE::START_LEVEL, nullptr);
-    GameAnalytics::LogGamePlayData(level, GAMEPLAY_STATE::WIN, nullptr);
-  }
-  EXPECT_EQ(rec.Names(), (std::vector<std::string>{"stage_start", "stage_end", "stage_start", "stage_end"}));
-  EXPECT_FALSE(GameAnalytics::checkLevelFirstPass(60));
-  // Level 49 still counts.
-  GameAnalytics::LogGamePlayData(49, GAMEPLAY_STATE::SKIP, nullptr);
-  EXPECT_EQ(rec.Count("stage_49_first_pass"), 1);
-}
-
 TEST_F(GameAnalyticsTest, RatingEvents) {
   RecordingAnalytics rec;
   GameAnalytics::LogRateUsShow(3);

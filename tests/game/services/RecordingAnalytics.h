@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "game/services/AnalyticsBackend.h"
 #include "game/services/GameAnalytics.h"
+#include "platform/analytics/AnalyticsStore.h"
 
 namespace testing_support {
 
-// An analytics backend that keeps what it was given, installed for its lifetime. A fixture's member is
-// made before the fixture's clean process (which uninstalls it): the fixture's SetUp calls Install.
-class RecordingAnalytics : public AnalyticsBackend {
+// What reaches the analytics store, as it takes each call (the store's own listener), kept for the
+// test's lifetime. Whether rows land in the file is the store's tests' business; a test that wants
+// them opens the store itself. A fixture's member is made before the fixture's clean process (which
+// removes the listener): the fixture's SetUp calls Install.
+class RecordingAnalytics {
  public:
   struct Event {
     std::string name;
@@ -27,26 +29,15 @@ class RecordingAnalytics : public AnalyticsBackend {
   };
 
   explicit RecordingAnalytics(bool firebaseReady = true) { Install(firebaseReady); }
-  ~RecordingAnalytics() override {
-    if (GameAnalytics::Backend() == this) GameAnalytics::SetBackend(nullptr);
-  }
-  // Firebase ready or not from here on; calls queued earlier go to the backend installed before this one.
+  ~RecordingAnalytics() { platform::AnalyticsStore::RemoveListener(_handle); }
+  RecordingAnalytics(const RecordingAnalytics&) = delete;
+  RecordingAnalytics& operator=(const RecordingAnalytics&) = delete;
+
+  // Firebase ready or not from here on; calls queued earlier arrive here once they go out.
   void Install(bool firebaseReady = true) {
     GameAnalytics::SetIsFirebaseInitialized(firebaseReady);
-    GameAnalytics::SetBackend(this);
-  }
-
-  void FirebaseLogEvent(const std::string& eventName, const std::vector<AnalyticsParameter>& parameters) override {
-    events.push_back({eventName, parameters});
-    order.push_back("F:" + eventName);
-  }
-  void FirebaseSetUserProperty(const std::string& userProperty, const std::string& value) override {
-    properties[userProperty] = value;
-    order.push_back("P:" + userProperty);
-  }
-  void AppsFlyerSendEvent(const std::string& eventName, const std::map<std::string, std::string>& values) override {
-    appsFlyer.push_back({eventName, values});
-    order.push_back("A:" + eventName);
+    platform::AnalyticsStore::RemoveListener(_handle);
+    _handle = platform::AnalyticsStore::AddListener([this](const platform::AnalyticsRecord& r) { Take(r); });
   }
 
   std::vector<std::string> Names() const {
@@ -67,10 +58,34 @@ class RecordingAnalytics : public AnalyticsBackend {
     return out;
   }
 
+  // Firebase events, Firebase user properties, AppsFlyer events; `order` holds all three as
+  // "F:name", "P:name" and "A:name" (AppsFlyer user ids as "U:name").
   std::vector<Event> events;
   std::map<std::string, std::string> properties;
   std::vector<std::pair<std::string, std::map<std::string, std::string>>> appsFlyer;
+  std::map<std::string, std::string> appsFlyerProperties;
   std::vector<std::string> order;
+
+ private:
+  void Take(const platform::AnalyticsRecord& r) {
+    using platform::AnalyticsRecord;
+    using platform::AnalyticsService;
+    const bool firebase = r.service == AnalyticsService::Firebase;
+    if (r.kind == AnalyticsRecord::Kind::UserProperty) {
+      (firebase ? properties : appsFlyerProperties)[r.name] = r.value.value_or("");
+      order.push_back((firebase ? "P:" : "U:") + r.name);
+    } else if (firebase) {
+      events.push_back({r.name, r.parameters});
+      order.push_back("F:" + r.name);
+    } else {
+      std::map<std::string, std::string> values;
+      for (auto& p : r.parameters) values[p.name] = std::get<std::string>(p.value);
+      appsFlyer.push_back({r.name, values});
+      order.push_back("A:" + r.name);
+    }
+  }
+
+  int _handle = 0;
 };
 
 }  // namespace testing_support

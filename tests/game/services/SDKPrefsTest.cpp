@@ -11,6 +11,7 @@
 #include "game/services/SDKLogsPrefs.h"
 #include "game/services/SDKPlayerPrefs.h"
 #include "game/services/StoreFixture.h"
+#include "platform/attribution/AppsFlyer.h"
 
 namespace {
 
@@ -216,8 +217,8 @@ TEST_F(SDKPrefsTest, IdentityKeysDefaultsAndPersistence) {
   EXPECT_FALSE(BrindlePlayerPrefs::FcmTokenReported());
   EXPECT_FALSE(store.HasKey("brindle_fb_logged_in")) << "GetBool writes no default";
   EXPECT_EQ(BrindlePlayerPrefs::AppsFlyerId(), "default");
-  BrindlePlayerPrefs::SetAppsFlyerSdkId("1700000000-123");
-  EXPECT_EQ(BrindlePlayerPrefs::AppsFlyerId(), "1700000000-123");
+  platform::attribution::AppsFlyer::Open(store.filePath().parent_path());
+  EXPECT_EQ(BrindlePlayerPrefs::AppsFlyerId().size(), 32u) << "the SDK's install id once it has one";
 
   const DateTime first(2023, 9, 10, 11, 12, 13, DateTimeKind::Utc);
   BrindlePlayerPrefs::SetPlayerName("Player 9");
