@@ -54,6 +54,13 @@ struct LevelFigures {
   int timedWins = 0;  // wins with a known time
   int interstitials = 0, rewarded = 0;
   double revenue = 0;
+
+  LevelFigures& operator+=(const LevelFigures& o) {
+    starts += o.starts, wins += o.wins, losses += o.losses;
+    winSeconds += o.winSeconds, winShots += o.winShots, timedWins += o.timedWins;
+    interstitials += o.interstitials, rewarded += o.rewarded, revenue += o.revenue;
+    return *this;
+  }
 };
 
 struct SkillFigures {
@@ -219,7 +226,13 @@ void ReadJob(const Job& job, SkillFigures& figures, std::map<int, LevelFigures>&
     if (line.rfind("autoplay: giving up", 0) == 0) gaveUp = true;
   }
   if (gaveUp || !won) figures.walls.push_back(job.level);
-  if (ReadAnalytics(job.data / "analytics.sqlite3", analytics)) anyAnalytics = true;
+  // A run stops once its win is stored, when the next level has just started: only the job's own level
+  // is this run's to report.
+  std::map<int, LevelFigures> read;
+  if (ReadAnalytics(job.data / "analytics.sqlite3", read)) {
+    anyAnalytics = true;
+    if (auto it = read.find(job.level); it != read.end()) analytics[job.level] += it->second;
+  }
 }
 
 void Sweep(const fs::path& game, int first, int last, const std::vector<std::string>& skills, int jobs,

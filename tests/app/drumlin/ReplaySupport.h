@@ -71,7 +71,10 @@ inline std::string Store(const fs::path& data) {
   std::string dump;
   if (sqlite3_open_v2((data / "prefs.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM kv ORDER BY key", -1, &st, nullptr) == SQLITE_OK)
+    // The install's own random identity ("device_install_id") is not state a replay reaches: a replay is
+    // a fresh install, so it has an id of its own.
+    if (sqlite3_prepare_v2(db, "SELECT key, quote(value) FROM kv WHERE key <> 'device_install_id' ORDER BY key", -1,
+                           &st, nullptr) == SQLITE_OK)
       while (sqlite3_step(st) == SQLITE_ROW)
         dump += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + "=" +
                 reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) + "\n";
