@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -386,17 +387,23 @@ int Serve(const Options& o) {
   }
   if (listening >= 0) ::listen(listening, kListenBacklog);
 
+  // A stop signal may come before the accept loop runs, when stop() would find nothing to stop: the
+  // stopper asks again until the loop has ended.
+  std::atomic<bool> listenEnded{false};
   std::thread stopper([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
-    if (sig == SIGTERM || sig == SIGINT) svr->stop();
+    while (!listenEnded.load()) {
+      svr->stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
 
   std::printf("drumlin-server: listening on %s://%s:%d\n", tls ? "https" : "http", o.host.c_str(), port);
   std::fflush(stdout);
-  const bool ok = svr->listen_after_bind();
-  if (!ok && svr->is_running()) svr->stop();
-  // listen_after_bind ends after stop(); wake the stopper if it ended for another reason.
+  svr->listen_after_bind();
+  listenEnded = true;
+  // The loop ended on its own (no signal came): wake the stopper so that it can end too.
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   std::fprintf(stderr, "drumlin-server: stopped, %lld players kept\n",

@@ -22,9 +22,6 @@ std::unique_ptr<GameServices> gInstance;
 std::mutex gInstanceMutex;
 GameServices::AudienceRequest gAudienceRequest = nullptr;
 
-}  // namespace
-
-namespace {
 engine::StateRegistrar reset(engine::StateScope::Run, "GameServices", [] {
   std::lock_guard lock(gInstanceMutex);
   gInstance.reset();
@@ -81,7 +78,7 @@ void GameServices::ReportNewPlayerToServer() {
       BrindlePlayerPrefs::SetDeviceId(deviceId);
       BrindlePlayerPrefs::SetPlayerName(name);
       // Both analytics services know the player by the server's id from now on.
-      GameAnalytics::SetUserID(std::to_string(playerId));
+      if (BrindlePlayerPrefs::PlayerId() != -1) GameAnalytics::SetUserID(std::to_string(playerId));
       initialized = true;
     }
     self.initializing = false;

@@ -1,9 +1,12 @@
 #include "support/ServerProcess.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +159,22 @@ int ServerProcess::CountLines(const std::string& text) const {
   for (std::string line; std::getline(in, line);)
     if (line.find(text) != std::string::npos) ++n;
   return n;
+}
+
+RefusingPort::RefusingPort() {
+  _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (_fd < 0 || bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    ADD_FAILURE() << "cannot bind a loopback port";
+  _port = ntohs(addr.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+  if (_fd >= 0) close(_fd);
 }
 
 TempDir::~TempDir() {

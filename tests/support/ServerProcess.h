@@ -64,6 +64,21 @@ class TempDir {
   std::string _path;
 };
 
+// A loopback port that refuses connections for as long as this lives: bound, never listening, so no
+// other server can take it meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+ private:
+  int _fd = -1;
+  int _port = 0;
+};
+
 // Runs headless frames until `done` holds, sleeping a little between frames so that the network
 // worker and the server get the machine; answers whether it held before a generous real-time
 // ceiling (a safety net for a hung test, never a measurement).

@@ -70,9 +70,8 @@ TEST_F(HttpClientTest, EveryFailedTransferCompletesWithStatusZeroAndTheTransport
   ServerProcess oversized({"--remote-config", files.Write("big.json", big)});
   ServerProcess silent;
   silent.Pause();
-  ServerProcess gone;
+  testing_support::RefusingPort gone;
   const std::string goneUrl = gone.url();
-  gone.Stop();
   ServerProcess tls({"--cert", files / "cert.pem", "--key", files / "key.pem"});
   UseSettings({{"DRUMLIN_HTTP_TIMEOUT_MS", "300"}});
 
