@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Registry.h"
 #include "engine/content/Template.h"
@@ -223,6 +224,31 @@ TEST_F(AudioSourceTest, BadAuthoredFieldsAreContentErrors) {
     SCOPED_TRACE(c.dump());
     EXPECT_THROW(Instantiate(SpeakerTemplate(c)), ContentError);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The listener's mute silences what sounds now and what starts while it holds, without stopping
+// anything, and gives every source its own volume back; a source muted on its own stays so.
+TEST_F(AudioSourceTest, TheListenersMuteSilencesEverySourceAndLiftsBackToEachOnesVolume) {
+  AudioSource* playing = MakeSource(0.4f);
+  AudioSource* mutedAlone = MakeSource(0.7f);
+  mutedAlone->mute = true;
+  playing->loop = true;
+  playing->Play();
+  mutedAlone->Play();
+  AudioListener::SetMuted(true);
+  EXPECT_FLOAT_EQ(device.VolumeOf(playing->GetInstanceID()), 0.0f);
+  EXPECT_TRUE(playing->isPlaying());
+  AudioSource* later = MakeSource(0.9f);
+  later->Play();
+  EXPECT_FLOAT_EQ(device.plays().back().volume, 0.0f);
+  AudioListener::SetMuted(false);
+  EXPECT_FLOAT_EQ(device.VolumeOf(playing->GetInstanceID()), 0.4f);
+  EXPECT_FLOAT_EQ(device.VolumeOf(later->GetInstanceID()), 0.9f);
+  EXPECT_FLOAT_EQ(device.VolumeOf(mutedAlone->GetInstanceID()), 0.0f);
 }
 
 }  // namespace

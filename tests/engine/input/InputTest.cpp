@@ -24,12 +24,14 @@ class InputRecorder : public Behaviour {
  public:
   std::vector<Seen> seen;
   std::vector<bool> focusHeard;
+  std::vector<bool> pauseHeard;
   void Update() override {
     seen.push_back({Time::frameCount(), Input::GetMouseButtonDown(0), Input::GetMouseButton(0),
                     Input::GetMouseButtonUp(0), Input::mousePosition(), Input::GetKeyDown(KeyCode::Space),
                     Input::GetKey(KeyCode::Space), Input::GetKeyUp(KeyCode::Space), Input::inputString()});
   }
   void OnApplicationFocus(bool focused) override { focusHeard.push_back(focused); }
+  void OnApplicationPause(bool paused) override { pauseHeard.push_back(paused); }
   // Frames (indexes into seen) where the predicate held.
   template <class F>
   std::vector<size_t> Where(F&& pred) const {
@@ -183,6 +185,9 @@ TEST_F(InputTest, FocusLossReachesHooksAndReleasesWhatWasHeld) {
   Frames(5);
   EXPECT_EQ(recorder->focusHeard, std::vector<bool>({false, true}));
   EXPECT_TRUE(Application::isFocused());
+  // A desktop window that loses focus has gone to the background: the pause hooks hear it too.
+  EXPECT_EQ(recorder->pauseHeard, std::vector<bool>({true, false}));
+  EXPECT_FALSE(Application::isPaused());
   auto& s = recorder->seen;
   EXPECT_TRUE(s[1].held && s[1].key);
   EXPECT_TRUE(s[2].up && !s[2].held);
