@@ -15,11 +15,15 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/device/Reachability.h"
+#include "platform/ingameads/InGameAds.h"
 #include "platform/mediation/AdOverlay.h"
 
 namespace mediation {
 
 namespace {
+
+// What the in-game ad network hears covering the level while a full-screen ad is up.
+constexpr std::string_view kFullscreenCover = "fullscreen_ad";
 
 std::unique_ptr<SimulatedMediationSdk>& Held() {
   static std::unique_ptr<SimulatedMediationSdk> sdk;
@@ -281,11 +285,14 @@ void SimulatedMediationSdk::PauseGame() {
   _timeScaleBefore = engine::Time::timeScale();
   engine::Time::SetTimeScale(0);
   engine::AudioListener::SetMuted(true);
+  // A full-screen ad hides the level, so the in-level surfaces behind it count no view.
+  InGameAds::SetScreenCovered(kFullscreenCover, true);
 }
 
 void SimulatedMediationSdk::ResumeGame() {
   engine::Time::SetTimeScale(_timeScaleBefore);
   engine::AudioListener::SetMuted(false);
+  InGameAds::SetScreenCovered(kFullscreenCover, false);
 }
 
 void SimulatedMediationSdk::BeginFullscreen(AdKind kind, const std::string& adUnit, const AdInfo& ad,
