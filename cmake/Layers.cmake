@@ -13,7 +13,7 @@
 # own, and the outer layer takes none of its files.
 set(DRUMLIN_LAYER_FOLDERS
     engine/math engine/core engine/content engine/prefs engine/settings engine/device engine/net engine/input
-    engine/physics engine/tween engine/audio engine/render engine/ui
+    engine/physics engine/tween engine/audio engine/render engine/ui engine/overlay
     engine/render/gl engine/window engine/audio/openal
     platform platform/mediation platform/ingameads
     game/core game/services game/playerdata game/audio game/ads game/settings game/combat game/weapons

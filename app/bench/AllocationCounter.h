@@ -1,8 +1,9 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 
+#include "engine/core/AllocationCounter.h"
+
 namespace bench {
-// Heap allocations made by this process so far (the benchmark binary replaces operator new).
-uint64_t Allocations();
+// Heap allocations made by this process so far (the engine replaces operator new and counts).
+inline uint64_t Allocations() { return engine::AllocationCounter::total(); }
 }  // namespace bench

@@ -32,6 +32,7 @@
 #include "engine/core/Time.h"
 #include "engine/device/DesktopUrlOpener.h"
 #include "engine/device/Vibrator.h"
+#include "engine/overlay/DebugOverlay.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "engine/settings/Settings.h"
 #include "engine/window/Haptics.h"
@@ -70,6 +71,7 @@ struct Options {
   bool help = false;
   bool autoplay = false;
   bool fixedStep = false;
+  bool overlay = false;
   std::optional<int64_t> frames;
   std::optional<int> levels;
   std::optional<int> startLevel;
@@ -104,6 +106,7 @@ constexpr const char* kUsage =
     "                     so that --click frames and screenshots repeat\n"
     "  --click X,Y@FRAME  tap at pixel X,Y on frame FRAME (repeatable); X,Y count from the top-left\n"
     "                     corner, y down, as in a screenshot; frames count from 0\n"
+    "  --overlay          open the developer overlay at start (development builds; F1 or ` toggles it)\n"
     "  --verbose          print every log line to stderr, not only warnings and errors\n"
     "  --help             show this text\n";
 
@@ -151,6 +154,8 @@ Options ParseArguments(int argc, char** argv) {
       o.seed = ParseNumber<uint64_t>(arg, value(), 0, UINT64_MAX);
     } else if (arg == "--fixed-step") {
       o.fixedStep = true;
+    } else if (arg == "--overlay") {
+      o.overlay = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
     } else if (arg == "--levels") {
@@ -336,6 +341,8 @@ int Run(const Options& given) {
       engine::Engine::Init(config);
     }
   }
+  // The overlay opens once the main scene offers it (a build without it ignores the wish).
+  if (o.overlay) engine::DebugOverlay::SetOpen(true);
   // Headless keeps the built-in null device; a window plays through OpenAL, or a null device when
   // no output opens. The device outlives Engine::Shutdown, which releases the sources' voices.
   std::unique_ptr<engine::AudioDevice> audio;
@@ -377,6 +384,7 @@ int Run(const Options& given) {
   AutoPlayer* bot = nullptr;
   int64_t ran = 0;  // frames run, for the replay
   int lossesInARow = 0;
+  bool overlayChecked = false;
   int status = 0;
   // Clicks are checked against the screen the run actually has (the window's drawable, or the default).
   if (std::string why; !ClickScript::Queue(o.clicks, why)) {
@@ -413,6 +421,11 @@ int Run(const Options& given) {
           std::fflush(stdout);
           lossesInARow = won ? 0 : lossesInARow + 1;
         };
+      }
+      if (o.overlay && !overlayChecked && Manager::Instance) {
+        overlayChecked = true;
+        if (!engine::DebugOverlay::isAvailable())
+          std::fprintf(stderr, "drumlin: --overlay: this build's main scene has no developer overlay\n");
       }
       // Once the last win is stored, so that the next start does not replay a level already won.
       if (bot && o.levels && bot->FinishedLevels(*o.levels)) break;

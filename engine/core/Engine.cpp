@@ -1,9 +1,12 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
@@ -92,7 +95,21 @@ void Engine::AddSystem(FrameSystem* system) {
 
 void Engine::RemoveSystem(FrameSystem* system) { std::erase(gSystems, system); }
 
+namespace {
+using Steady = std::chrono::steady_clock;
+double Since(Steady::time_point t) { return std::chrono::duration<double>(Steady::now() - t).count(); }
+}  // namespace
+
 void Engine::Frame(double unscaledDelta) {
+  // Timed only while asked for (the developer overlay): off, a frame never reads the clock.
+  const bool timed = FrameStats::_timing;
+  FrameTimings timings;
+  Steady::time_point frameStart, phaseStart;
+  uint64_t allocationsBefore = 0;
+  if (timed) {
+    frameStart = phaseStart = Steady::now();
+    allocationsBefore = AllocationCounter::total();
+  }
   World& world = World::Get();
   RoutineScheduler& routines = RoutineScheduler::Get();
 
@@ -112,6 +129,7 @@ void Engine::Frame(double unscaledDelta) {
   world.RunStarts();
 
   // As many fixed steps as fit the game time that has passed.
+  if (timed) phaseStart = Steady::now();
   const double fixed = Time::_fixedDeltaTime;
   while (Time::_fixedTime + fixed <= Time::_time + 1e-9) {
     Time::_fixedTime += fixed;
@@ -119,6 +137,11 @@ void Engine::Frame(double unscaledDelta) {
     world.RunFixedUpdate();
     for (FrameSystem* s : gSystems) s->FixedStep(static_cast<float>(fixed));
     Time::_inFixedStep = false;
+    ++timings.fixedSteps;
+  }
+  if (timed) {
+    timings.fixedStepSeconds = Since(phaseStart);
+    phaseStart = Steady::now();
   }
 
   MainThreadDispatcher::RunPending();
@@ -127,10 +150,21 @@ void Engine::Frame(double unscaledDelta) {
   for (FrameSystem* s : gSystems) s->AfterRoutines();
   world.RunLateUpdate();
   world.FlushDestroyed();
+  if (timed) {
+    timings.updateSeconds = Since(phaseStart);
+    phaseStart = Steady::now();
+  }
   for (FrameSystem* s : gSystems) s->Render();
+  if (timed) timings.renderSeconds = Since(phaseStart);
   routines.ResumeEndOfFrame();
   world.FlushDestroyed();
   for (FrameSystem* s : gSystems) s->EndFrame();
+  if (timed) {
+    timings.frameSeconds = Since(frameStart);
+    timings.allocations = AllocationCounter::total() - allocationsBefore;
+    timings.frame = Time::_frameCount;
+    FrameStats::_last = timings;
+  }
 }
 
 void Engine::RunFrames(int count) {

@@ -36,6 +36,7 @@ struct State {
   std::string inputString;
 };
 State gState;
+InputFilter* gFilter = nullptr;
 
 bool ValidButton(int button) { return button >= 0 && button < Input::kPointerButtons; }
 int KeyIndex(KeyCode key) {
@@ -104,6 +105,9 @@ void Input::PostAt(int64_t frame, const InputEvent& event) {
   gQueue.insert(it, Queued{at, event});
 }
 
+void Input::SetFilter(InputFilter* filter) { gFilter = filter; }
+InputFilter* Input::filter() { return gFilter; }
+
 size_t Input::pendingCount() {
   std::lock_guard lock(gQueueMutex);
   return gQueue.size();
@@ -140,6 +144,7 @@ void Input::Latch(int64_t frame) {
   }
   for (const InputEvent& e : due) {
     if (gObserver) gObserver(frame, e, gObserverContext);
+    if (gFilter && gFilter->Take(e)) continue;
     if (e.type == InputEvent::Type::Focus) {
       if (!e.focused) ReleaseAll();
       focusChanges.push_back(e.focused);
@@ -182,6 +187,7 @@ void Input::Reset() {
     gQueue.clear();
   }
   gState = State();
+  gFilter = nullptr;
 }
 
 const StateRegistrar Input::_reset(StateScope::Run, "Input", &Input::Reset);

@@ -10,6 +10,15 @@ namespace engine {
 
 struct StateRegistrar;
 
+// Sees every input event as it is latched, before the game does, and may keep it from the game: the
+// developer overlay takes the touches that land on its windows this way. One at a time.
+class InputFilter {
+ public:
+  virtual ~InputFilter() = default;
+  // True when the event is the filter's alone: the game's input state never sees it.
+  virtual bool Take(const InputEvent& event) = 0;
+};
+
 // What the input devices did, as of the start of this frame. Events reach a queue (from the window back
 // end, the scripted driver or the autoplay bot) and are latched once per frame at the start of the frame:
 // a press or release is reported for exactly that frame, held state stays until released.
@@ -49,6 +58,10 @@ class Input {
   // nullptr removes it. It runs on the main thread inside the latch and must not post input.
   using LatchObserver = void (*)(int64_t frame, const InputEvent& event, void* context);
   static void SetLatchObserver(LatchObserver observer, void* context);
+  // Installs the filter (nullptr removes it). The owner removes it before it goes; every run starts
+  // without one.
+  static void SetFilter(InputFilter* filter);
+  static InputFilter* filter();
 
  private:
   friend class InputSystem;

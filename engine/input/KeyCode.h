@@ -71,6 +71,7 @@ enum class KeyCode : uint8_t {
   F10,
   F11,
   F12,
+  BackQuote,  // the key left of 1 (` and ~ on a US layout)
   Count
 };
 

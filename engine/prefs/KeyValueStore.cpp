@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -505,6 +506,14 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
     if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
   }
   return std::string(defaultValue);
+}
+
+std::vector<std::string> KeyValueStore::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(_cache.size());
+  for (const auto& entry : _cache) keys.push_back(entry.first);
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const { return _cache.find(key) != _cache.end(); }

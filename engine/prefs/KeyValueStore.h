@@ -98,6 +98,8 @@ class KeyValueStore {
   std::optional<ValueKind> KindOf(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
+  // Every key the store holds, in byte order (the developer overlay lists them).
+  std::vector<std::string> Keys() const;
 
   // Background upkeep since Open(), for diagnostics and benchmarks: checkpoint rounds (each copies
   // the log into the file as far as it was written when the round began) and starts of a new log.

@@ -10,6 +10,7 @@ struct RenderStats {
   int drawCalls = 0;
   int meshBatches = 0;
   int meshInstances = 0;
+  int overlayDrawCalls = 0;  // the developer overlay's, not among drawCalls
 };
 
 // Draws the scene as the render components describe it. The null back end (headless) draws nothing; the

@@ -1,6 +1,8 @@
 #include "engine/window/Window.h"
 
 #include <SDL2/SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/overlay/DebugOverlay.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderBackend.h"
 #include "engine/window/PointerMapping.h"
@@ -25,6 +28,7 @@ KeyCode MapKey(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
   switch (key) {
     case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_BACKQUOTE: return KeyCode::BackQuote;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::Return;
     case SDLK_ESCAPE:
@@ -69,6 +73,27 @@ GlSurface SurfaceOf(SDL_Window* window) {
           [window] { SDL_GL_SwapWindow(window); }};
 }
 
+// The developer overlay's platform side: Dear ImGui's SDL2 back end gives it the clipboard and the
+// display's frame time. Input does not come from it: the overlay reads the engine's input, which the
+// window fills, so taps from a script or the bot reach it as a mouse does. Set up on the overlay's
+// first open frame only.
+class SdlOverlayPlatform : public OverlayBackend {
+ public:
+  explicit SdlOverlayPlatform(SDL_Window* window) : _window(window) {}
+  void NewFrame() override {
+    if (!_ready) _ready = ImGui_ImplSDL2_InitForOpenGL(_window, SDL_GL_GetCurrentContext());
+    if (_ready) ImGui_ImplSDL2_NewFrame();
+  }
+  void Release() override {
+    if (_ready) ImGui_ImplSDL2_Shutdown();
+    _ready = false;
+  }
+
+ private:
+  SDL_Window* _window;
+  bool _ready = false;
+};
+
 SystemRegistrar reg(WindowEventSystem::kOrder, [] { return std::unique_ptr<FrameSystem>(new WindowEventSystem); });
 
 }  // namespace
@@ -78,7 +103,8 @@ struct Window::Impl {
   SDL_GLContext context = nullptr;
   bool videoStarted = false;
   std::unique_ptr<GlRenderBackend> spare;  // made while opening, installed by the first Attach
-  int screenWidth = 0, screenHeight = 0;   // last size given to Screen
+  std::unique_ptr<SdlOverlayPlatform> overlay;
+  int screenWidth = 0, screenHeight = 0;  // last size given to Screen
 };
 
 Window::Window() : _impl(std::make_unique<Impl>()) {}
@@ -132,6 +158,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     Log::InfoF("Window: no vsync on this display ({}); frames are paced by the target frame rate", SDL_GetError());
 
   gCurrent = w.get();
+  impl.overlay = std::make_unique<SdlOverlayPlatform>(impl.window);
+  DebugOverlay::AddBackend(impl.overlay.get());
   impl.spare = GlRenderBackend::Create(SurfaceOf(impl.window), error);
   if (!impl.spare) return nullptr;  // the destructor closes what was opened
   Log::InfoF("Window: {} x {} pixels on the {} display, {}", w->drawableWidth(), w->drawableHeight(),
@@ -144,6 +172,7 @@ Window::~Window() {
   if (RenderSystem* render = Engine::GetSystem<RenderSystem>())
     if (dynamic_cast<GlRenderBackend*>(&render->backend())) render->SetBackend(nullptr);
   _impl->spare.reset();
+  if (_impl->overlay) DebugOverlay::RemoveBackend(_impl->overlay.get());
   if (gCurrent == this) gCurrent = nullptr;
   if (_impl->context) SDL_GL_DeleteContext(_impl->context);
   if (_impl->window) SDL_DestroyWindow(_impl->window);
@@ -233,6 +262,13 @@ void Window::PumpEvents() {
         break;
       }
       case SDL_TEXTINPUT: Input::Post(InputEvent::Typed(e.text.text)); break;
+      // The game has no use for the wheel; the overlay scrolls with it.
+      case SDL_MOUSEWHEEL:
+        if (DebugOverlay::isOpen() && DebugOverlay::context()) {
+          ImGui::SetCurrentContext(DebugOverlay::context());
+          ImGui_ImplSDL2_ProcessEvent(&e);
+        }
+        break;
       default: break;
     }
   }

@@ -35,6 +35,8 @@ class BalloonEffectManager : public engine::Behaviour {
   BalloonFX* GetFX();
 
   const std::vector<engine::Ref<BalloonFX>>& balloonFxes() const { return _balloonFxes; }
+  // Spares made at start and not yet taken.
+  size_t spareCount() const { return _spares.size(); }
 
  private:
   bool LoadTemplate();

@@ -35,6 +35,8 @@ class BulletManager : public engine::Behaviour {
   Bullet* GetBullet();
 
   const std::vector<engine::Ref<Bullet>>& bullets() const { return _bullets; }
+  // Spares made at start and not yet taken.
+  size_t spareCount() const { return _spares.size(); }
 
  private:
   bool LoadTemplate();

@@ -12,6 +12,7 @@
 #include "engine/render/gl/GlEffectsRenderer.h"
 #include "engine/render/gl/GlFrameTarget.h"
 #include "engine/render/gl/GlMeshCache.h"
+#include "engine/render/gl/GlOverlayRenderer.h"
 #include "engine/render/gl/GlSceneRenderer.h"
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/GlUiRenderer.h"
@@ -55,6 +56,7 @@ struct GlRenderBackend::Parts {
   GlSceneRenderer scene;
   GlEffectsRenderer effects;
   GlUiRenderer ui;
+  GlOverlayRenderer overlay;
   RenderScene gathered;
   GLuint repeatSampler = MakeSampler(GL_REPEAT);
   GLuint clampSampler = MakeSampler(GL_CLAMP_TO_EDGE);
@@ -128,8 +130,11 @@ void GlRenderBackend::DrawFrame() {
   }
   stats.drawCalls += p.ui.Draw({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, p.textures,
                                p.clampSampler);
-  _lastStats = stats;
   glBindSampler(0, 0);
+  // The developer overlay over everything, into the frame itself so that screenshots show it; counted
+  // apart, so the game's figures stay the game's.
+  stats.overlayDrawCalls = p.overlay.Draw();
+  _lastStats = stats;
   p.target.ResolveAndPresent();
   p.target.MarkDrawn();
   _surface.present();
