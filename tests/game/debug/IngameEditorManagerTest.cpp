@@ -185,8 +185,8 @@ TEST(IngameEditorManagerParse, NumbersAndNot) {
     EXPECT_FALSE(IngameEditorManager::ParseNumber(bad).has_value()) << bad;
 }
 
-// A development build keeps the panel and the log; a release build removes the panel as it is
-// created and the boot scene switches the log off, so nothing is written after it.
+// A development build keeps the debug surfaces and the log; a release build removes the surfaces as
+// they are created and the boot scene switches the log off, so nothing is written after it.
 class ReleaseSwitchTest : public testing_support::EngineTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(ReleaseSwitchTest, PanelAndLogFollowTheBuild) {
@@ -197,7 +197,11 @@ TEST_P(ReleaseSwitchTest, PanelAndLogFollowTheBuild) {
   LogCapture log;
   SceneManager::LoadScene("Drumlin");
   Frames(2);
-  EXPECT_EQ(GameObject::Find("TuningPanel") != nullptr, development);
+  // Every debug surface of the main scene follows the build: the tuning panel, the ad log, the overlay.
+  for (const char* surface : {"TuningPanel", "AdLog", "DeveloperOverlay"}) {
+    SCOPED_TRACE(surface);
+    EXPECT_EQ(GameObject::Find(surface) != nullptr, development);
+  }
   EXPECT_EQ(static_cast<bool>(IngameEditorManager::Instance()), development);
   EXPECT_EQ(log.entries().empty(), !development);
 }
