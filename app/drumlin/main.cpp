@@ -47,6 +47,7 @@
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/settings/Vibration.h"
 #include "platform/Services.h"
+#include "platform/mediation/SimulatedMediationSdk.h"
 
 namespace fs = std::filesystem;
 
@@ -368,6 +369,7 @@ int Run(const Options& given) {
     header.autoplay = o.autoplay;
     header.levels = o.levels.value_or(0);
     header.skill = o.autoplaySkill;
+    header.personClosedAds = mediation::SimulatedMediationSdk::personClosesAds();
     if (std::string why; !recorder.Start(o.record, header, why)) {
       std::fprintf(stderr, "drumlin: --record %s: cannot write it (%s)\n", o.record.c_str(), why.c_str());
       engine::Engine::Shutdown();
@@ -376,6 +378,7 @@ int Run(const Options& given) {
     }
   }
   if (replay) {
+    mediation::SimulatedMediationSdk::SetPersonClosesAds(replay->header.personClosedAds);
     replay->Queue();
     if (window) window->SetTakesInput(false);
   }

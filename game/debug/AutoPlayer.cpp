@@ -215,7 +215,9 @@ bool AutoPlayer::TakeOffer() {
 bool AutoPlayer::CloseAd() {
   const auto& sdk = mediation::SimulatedMediationSdk::Instance();
   const mediation::AdOverlay* overlay = sdk.overlay();
-  if (engine::Application::isHeadless() || !sdk.fullscreen() || !overlay || !overlay->isCloseShown()) return false;
+  // Only where a person ends the ads (a window's run) is the bot that person.
+  if (!mediation::SimulatedMediationSdk::personClosesAds() || !sdk.fullscreen() || !overlay || !overlay->isCloseShown())
+    return false;
   if (_down) {
     Release();
     return true;

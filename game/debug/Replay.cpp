@@ -111,11 +111,12 @@ std::optional<Replay> Replay::Read(const std::string& path, std::string& error) 
   if (!r.Get(replay.header.seed) || !r.Get(replay.header.startLevel) || !r.Get(mode) || !r.Get(replay.header.levels) ||
       !r.Get(skillSize) || !r.Text(skillSize, replay.header.skill))
     return fail("damaged: the header is cut short");
-  if (mode > 3 || replay.header.startLevel < 1 || replay.header.startLevel > UserData::kMaxLevel ||
+  if (mode > 7 || replay.header.startLevel < 1 || replay.header.startLevel > UserData::kMaxLevel ||
       replay.header.levels < 0 || replay.header.levels > UserData::kMaxLevel)
     return fail("damaged: the header holds impossible values");
   replay.header.autoplay = mode & 1;
   replay.header.seeded = mode & 2;
+  replay.header.personClosedAds = mode & 4;
   int64_t lastFrame = 0;
   for (;;) {
     uint8_t tag = 0;
@@ -185,7 +186,8 @@ bool ReplayRecorder::Start(const std::string& path, const ReplayHeader& header, 
   PutValue(Replay::kVersion);
   PutValue(header.seed);
   PutValue(header.startLevel);
-  PutValue(static_cast<uint8_t>((header.autoplay ? 1 : 0) | (header.seeded ? 2 : 0)));
+  PutValue(
+      static_cast<uint8_t>((header.autoplay ? 1 : 0) | (header.seeded ? 2 : 0) | (header.personClosedAds ? 4 : 0)));
   PutValue(header.levels);
   PutValue(static_cast<uint8_t>(header.skill.size()));
   Put(header.skill.data(), header.skill.size());

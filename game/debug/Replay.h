@@ -20,8 +20,9 @@ struct ReplayHeader {
   bool seeded = false;  // the seed was given (--seed), which also starts the virtual clocks at a fixed time
   int32_t startLevel = 1;
   bool autoplay = false;
-  int32_t levels = 0;  // --levels of an autoplay run, 0 for none
-  std::string skill;   // the autoplay skill's name, empty for the plain bot
+  int32_t levels = 0;            // --levels of an autoplay run, 0 for none
+  std::string skill;             // the autoplay skill's name, empty for the plain bot
+  bool personClosedAds = false;  // full-screen ads waited for a tap to close (a window's run)
 };
 
 struct ReplayEvent {

@@ -32,7 +32,12 @@ std::unique_ptr<SimulatedMediationSdk>& Held() {
 // Every network started afresh gets a new number, so actions an earlier one posted do nothing.
 uint64_t nextGeneration = 1;
 
-engine::StateRegistrar resetSdk(engine::StateScope::Run, "SimulatedMediationSdk", [] { Held().reset(); });
+std::optional<bool> personClosesAdsSet;
+
+engine::StateRegistrar resetSdk(engine::StateScope::Run, "SimulatedMediationSdk", [] {
+  Held().reset();
+  personClosesAdsSet.reset();
+});
 
 // The networks a mediation waterfall fills from; revenue callbacks name the one that served.
 constexpr const char* kNetworks[] = {"AppLovin",  "Google AdMob", "Meta Audience Network",
@@ -62,6 +67,12 @@ const char* KindName(SimulatedMediationSdk::AdKind kind) {
 }
 
 }  // namespace
+
+void SimulatedMediationSdk::SetPersonClosesAds(std::optional<bool> person) { personClosesAdsSet = person; }
+
+bool SimulatedMediationSdk::personClosesAds() {
+  return personClosesAdsSet.value_or(!engine::Application::isHeadless());
+}
 
 SimulatedMediationSdk& SimulatedMediationSdk::Instance() {
   auto& sdk = Held();
@@ -270,7 +281,7 @@ void SimulatedMediationSdk::Show(AdKind kind, const std::string& adUnit, const s
       scripted.pop_front();
     } else if (Draw(_profile.displayFailureRate)) {
       outcome = ShowOutcome::DisplayFail;
-    } else if (kind == AdKind::Rewarded && Draw(_profile.earlyCloseRate) && engine::Application::isHeadless()) {
+    } else if (kind == AdKind::Rewarded && Draw(_profile.earlyCloseRate) && !personClosesAds()) {
       // Headless, the profile is the viewer; in a window the viewer is the player, with the skip button.
       // The draw is made in both, so that a seed draws the same in a window as headless.
       outcome = ShowOutcome::EarlyClose;
@@ -331,7 +342,7 @@ void SimulatedMediationSdk::MakeClosable(uint64_t serial) {
   if (!_fullscreen || serial != _fullscreenSerial) return;
   _fullscreen->closable = true;
   _overlay->ShowClose();
-  if (engine::Application::isHeadless()) EndFullscreen(serial);
+  if (!personClosesAds()) EndFullscreen(serial);
 }
 
 void SimulatedMediationSdk::Reward(uint64_t serial) {
@@ -344,7 +355,7 @@ void SimulatedMediationSdk::Reward(uint64_t serial) {
   const std::string adUnit = _fullscreen->adUnit;
   const AdInfo ad = _fullscreen->ad;
   MEDIATION_RAISE(_rewardedCallbacks, onReceivedReward, adUnit, reward, ad);
-  if (engine::Application::isHeadless()) After(kHeadlessEndCardSeconds, [this, serial] { EndFullscreen(serial); });
+  if (!personClosesAds()) After(kHeadlessEndCardSeconds, [this, serial] { EndFullscreen(serial); });
 }
 
 void SimulatedMediationSdk::EndFullscreen(uint64_t serial) {
