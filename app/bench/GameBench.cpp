@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -14,11 +16,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/prefs/KeyValueStore.h"
 #include "game/combat/Balloon.h"
 #include "game/combat/BulletManager.h"
 #include "game/combat/Enemy.h"
 #include "game/debug/AutoPlayer.h"
+#include "game/debug/Replay.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
 
@@ -43,6 +47,30 @@ void BM_NormalLevelPlayedByBot(benchmark::State& state) {
   Engine::RunFrames(kWarmupFrames);
   MeasureFrames(
       state, [] {}, [] { return LiveEnemies() > 0; });
+  StopGame();
+}
+
+// The same level while a replay is recorded: the recorder must add no allocation to a frame.
+void BM_NormalLevelPlayedByBotWhileRecording(benchmark::State& state) {
+  StartGame(kNormalLevel, "drumlin-bench-game");
+  const std::string file = (std::filesystem::temp_directory_path() / "drumlin-bench.replay").string();
+  {
+    ReplayRecorder recorder;
+    std::string why;
+    if (!recorder.Start(file, ReplayHeader{}, why)) {
+      state.SkipWithError(("cannot record: " + why).c_str());
+      StopGame();
+      return;
+    }
+    state.counters["enemies"] = LiveEnemies();
+    GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    Engine::RunFrames(kWarmupFrames);
+    MeasureFrames(
+        state, [] {}, [] { return LiveEnemies() > 0; });
+    recorder.Finish(Time::frameCount(), why);
+  }
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
   StopGame();
 }
 
@@ -90,6 +118,7 @@ void BM_EveryBodyBalloonPoppedInOneFrame(benchmark::State& state) {
 
 // 600 frames: 10 s of play, long enough for the destruction chains and a level change.
 BENCHMARK(BM_NormalLevelPlayedByBot)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NormalLevelPlayedByBotWhileRecording)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThreeHundredBulletsInFlight)->Iterations(600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EveryBodyBalloonPoppedInOneFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 

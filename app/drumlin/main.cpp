@@ -41,11 +41,13 @@
 #include "game/ads/AdsController.h"
 #include "game/debug/AutoPlayer.h"
 #include "game/debug/ClickScript.h"
+#include "game/debug/Replay.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
 #include "game/services/BrindlePlayerPrefs.h"
 #include "game/settings/Vibration.h"
 #include "platform/Services.h"
+#include "platform/mediation/SimulatedMediationSdk.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +80,9 @@ struct Options {
   std::string dataDir;
   std::string screenshot;
   std::vector<ScriptedClick> clicks;
+  std::string autoplaySkill;
+  std::string record;
+  std::string replay;
 };
 
 constexpr const char* kUsage =
@@ -87,6 +92,11 @@ constexpr const char* kUsage =
     "  --seed N           seed for the game's randomness (headless runs repeat exactly)\n"
     "  --autoplay         a bot plays through the normal input path\n"
     "  --levels N         with --autoplay: stop once N levels are won and stored (1 to 9999)\n"
+    "  --autoplay-skill S with --autoplay: play as a novice, average or expert person would\n"
+    "                     (reaction, touch scatter, tap rate, habit); without it the bot is exact\n"
+    "  --record FILE      write a replay of the run to FILE (a simulated run: --headless or --fixed-step)\n"
+    "  --replay FILE      play a replay back to the same state, headless or in a window; its own seed,\n"
+    "                     level and bot come from the file (data in a scratch folder unless --data-dir)\n"
     "  --level L          start at level L, 1 to 9999 (stored as the player's level)\n"
     "  --data-dir DIR     where the store, analytics and log live\n"
     "                     (default: $XDG_DATA_HOME/drumlin, else ~/.local/share/drumlin)\n"
@@ -158,6 +168,15 @@ Options ParseArguments(int argc, char** argv) {
       const auto click = ClickScript::Parse(value(), error);
       if (!click) throw UsageError(error);
       o.clicks.push_back(*click);
+    } else if (arg == "--autoplay-skill") {
+      const std::string_view name = value();
+      if (!AutoPlayer::FindSkill(name))
+        throw UsageError(fmt::format("--autoplay-skill: expected novice, average or expert, got \"{}\"", name));
+      o.autoplaySkill = name;
+    } else if (arg == "--record" || arg == "--replay") {
+      std::string_view file = value();
+      if (file.empty()) throw UsageError(fmt::format("{}: expected a file name, got an empty value", arg));
+      (arg == "--record" ? o.record : o.replay) = file;
     } else if (arg == "--data-dir") {
       std::string_view dir = value();
       if (dir.empty()) throw UsageError("--data-dir: expected a folder, got an empty value");
@@ -167,6 +186,14 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (o.levels && !o.autoplay) throw UsageError("--levels: only with --autoplay");
+  if (!o.autoplaySkill.empty() && !o.autoplay) throw UsageError("--autoplay-skill: only with --autoplay");
+  if (!o.record.empty() && !o.headless && !o.fixedStep)
+    throw UsageError("--record: needs a simulated run (--headless, or a window with --fixed-step)");
+  if (!o.replay.empty() &&
+      (o.autoplay || o.levels || o.startLevel || o.seed || o.frames || !o.clicks.empty() || !o.record.empty()))
+    throw UsageError(
+        "--replay: the replay brings its own seed, level, bot and frames (no --autoplay, --levels, --level, --seed, "
+        "--frames, --click or --record with it)");
   if (!o.screenshot.empty() && o.headless) throw UsageError("--screenshot: needs a window (drop --headless)");
   for (const ScriptedClick& c : o.clicks)
     if (o.frames && c.frame >= *o.frames)
@@ -222,7 +249,48 @@ class FramePacer {
   bool _started = false;
 };
 
-int Run(const Options& o) {
+// A replay's run is the recorded one: its seed, level, bot and frame count, and a window steps it as
+// a simulation. Its data goes to a scratch folder unless one is named, so a player's own store is
+// never played over.
+Options ReplayOptions(Options o, const Replay& replay, std::string& scratch) {
+  o.seed = replay.header.seed;
+  o.startLevel = replay.header.startLevel;
+  o.autoplay = replay.header.autoplay;
+  if (replay.header.levels > 0) o.levels = replay.header.levels;
+  o.autoplaySkill = replay.header.skill;
+  o.frames = std::max<int64_t>(replay.frames, 1);
+  o.fixedStep = true;
+  if (o.dataDir.empty()) {
+    std::string templ = (fs::temp_directory_path() / "drumlin-replay-XXXXXX").string();
+    if (mkdtemp(templ.data())) scratch = o.dataDir = templ;
+  }
+  return o;
+}
+
+int Run(const Options& given) {
+  std::optional<Replay> replay;
+  std::string scratchData;
+  if (!given.replay.empty()) {
+    std::string error;
+    replay = Replay::Read(given.replay, error);
+    if (!replay) {
+      std::fprintf(stderr, "drumlin: --replay %s\n", error.c_str());
+      return kExitBadInput;
+    }
+    if (!replay->header.skill.empty() && !AutoPlayer::FindSkill(replay->header.skill)) {
+      std::fprintf(stderr, "drumlin: --replay %s: the recorded skill \"%s\" is unknown to this game\n",
+                   given.replay.c_str(), replay->header.skill.c_str());
+      return kExitBadInput;
+    }
+  }
+  const Options o = replay ? ReplayOptions(given, *replay, scratchData) : given;
+  struct ScratchRemover {
+    const std::string& dir;
+    ~ScratchRemover() {
+      std::error_code ec;
+      if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+  } removeScratch{scratchData};
   const fs::path dataDir = o.dataDir.empty() ? DefaultDataDir() : fs::path(o.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
@@ -231,10 +299,15 @@ int Run(const Options& o) {
                  ec ? ec.message().c_str() : "not a folder");
     return kExitBadInput;
   }
+  // The log file opens once the boot scene is built: a release build's boot scene switches logging off,
+  // and then no file is made at all.
   engine::LogFile fileLog;
-  if (std::string why; !fileLog.Open(dataDir / "drumlin.log", why))
-    std::fprintf(stderr, "drumlin: cannot write %s (%s); logging to stderr only\n", (dataDir / "drumlin.log").c_str(),
-                 why.c_str());
+  fileLog.OpenLater(dataDir / "drumlin.log");
+  auto commitLog = [&] {
+    if (std::string why; !fileLog.Commit(why))
+      std::fprintf(stderr, "drumlin: cannot write %s (%s); logging to stderr only\n", (dataDir / "drumlin.log").c_str(),
+                   why.c_str());
+  };
   // Outside services' settings; a bad settings file is a warning and the game runs on defaults.
   engine::Settings::Load();
   engine::Application::SetIdentity(engine::Settings::PackageIdentifier(engine::Application::identifier()),
@@ -287,9 +360,32 @@ int Run(const Options& o) {
   platform::OpenServices(dataDir);
   engine::Log::InfoF("drumlin {} starting, data in {}", engine::Application::version(), dataDir.string());
   if (o.startLevel) UserData::SetCurrentLevel(*o.startLevel);
+  ReplayRecorder recorder;
+  if (!o.record.empty()) {
+    ReplayHeader header;
+    header.seed = config.seed;
+    header.seeded = o.seed.has_value();
+    header.startLevel = UserData::CurrentLevel();
+    header.autoplay = o.autoplay;
+    header.levels = o.levels.value_or(0);
+    header.skill = o.autoplaySkill;
+    header.personClosedAds = mediation::SimulatedMediationSdk::personClosesAds();
+    if (std::string why; !recorder.Start(o.record, header, why)) {
+      std::fprintf(stderr, "drumlin: --record %s: cannot write it (%s)\n", o.record.c_str(), why.c_str());
+      engine::Engine::Shutdown();
+      engine::KeyValueStore::Close();
+      return kExitBadInput;
+    }
+  }
+  if (replay) {
+    mediation::SimulatedMediationSdk::SetPersonClosesAds(replay->header.personClosedAds);
+    replay->Queue();
+    if (window) window->SetTakesInput(false);
+  }
 
   const auto machineStart = std::chrono::steady_clock::now();
   AutoPlayer* bot = nullptr;
+  int64_t ran = 0;  // frames run, for the replay
   int lossesInARow = 0;
   bool overlayChecked = false;
   int status = 0;
@@ -300,6 +396,7 @@ int Run(const Options& o) {
   }
   try {
     if (status == 0) engine::SceneManager::LoadScene("Loading");
+    commitLog();
     // Autoplay runs until its levels are won; otherwise the frame count (or the default) ends the run.
     // A window runs until it is closed unless a frame count is given.
     const int64_t frames = o.frames.value_or(window       ? INT64_MAX
@@ -311,12 +408,16 @@ int Run(const Options& o) {
         pacer.Frame();
       else
         engine::Engine::RunFrames(1);
+      ++ran;
       if (std::string error = engine::SceneManager::TakeLoadError(); !error.empty()) {
         status = ReportBadContent(fileLog, error);
         break;
       }
       if (o.autoplay && !bot && Manager::Instance) {
         bot = engine::GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+        // In a replay the recorded touches play; the bot only watches, for the summary's counts.
+        bot->drives = !replay;
+        if (const AutoPlayer::Skill* skill = AutoPlayer::FindSkill(o.autoplaySkill)) bot->SetSkill(*skill, config.seed);
         bot->onLevelFinished = [&](int level, bool won, double seconds) {
           std::printf("level %d: %s after %.2f s (shots %lld, pops %lld)\n", level, won ? "won" : "lost", seconds,
                       static_cast<long long>(bot->stats().shots), static_cast<long long>(bot->stats().pops));
@@ -337,7 +438,15 @@ int Run(const Options& o) {
       }
     }
   } catch (const engine::ContentError& e) {
+    commitLog();
     status = ReportBadContent(fileLog, e.what());
+  }
+  commitLog();
+  if (!o.record.empty() && status == 0) {
+    if (std::string why; !recorder.Finish(ran, why)) {
+      std::fprintf(stderr, "drumlin: --record %s: not written (%s)\n", o.record.c_str(), why.c_str());
+      status = 1;
+    }
   }
 
   if (status == 0) {

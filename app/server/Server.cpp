@@ -363,8 +363,11 @@ int Serve(const Options& o) {
     std::fprintf(stderr, "drumlin-server: %s\n", Escaped(what).c_str());
     Answer(res, 500, {{"error", "internal error"}});
   });
+  // The request's line is written before its answer (the library's logger runs only after the answer
+  // is sent): whoever has the answer finds the line already in the log. Every answer, routed or not,
+  // passes here once its status and body are final.
   static std::mutex logMutex;
-  svr->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+  svr->set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     const std::string type = req.get_header_value("Content-Type");
     std::lock_guard lock(logMutex);
     std::fprintf(stderr, "%s %s %s %s %d in=%zuB out=%zuB ct=%s\n", UtcNow().c_str(), req.remote_addr.c_str(),

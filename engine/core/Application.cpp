@@ -37,6 +37,17 @@ void Application::Quit(int exitCode) {
   _exitCode = exitCode;
 }
 
+namespace {
+// The release preset defines DRUMLIN_RELEASE_BUILD for the engine's core.
+#ifdef DRUMLIN_RELEASE_BUILD
+constexpr bool kCompiledDevelopmentBuild = false;
+#else
+constexpr bool kCompiledDevelopmentBuild = true;
+#endif
+}  // namespace
+
+bool Application::_developmentBuild = kCompiledDevelopmentBuild;
+
 const StateRegistrar Application::_runReset(StateScope::Run, "Application run", [] {
   _targetFrameRate = -1;
   _focused = true;
@@ -50,6 +61,7 @@ const StateRegistrar Application::_hostReset(StateScope::Host, "Application host
   _version = kDefaultVersion;
   _productName = kDefaultProductName;
   _headless = true;
+  _developmentBuild = kCompiledDevelopmentBuild;
   _opener = nullptr;
 });
 

@@ -26,6 +26,12 @@ class Application {
   static bool isHeadless() { return _headless; }
   static void SetHeadless(bool headless) { _headless = headless; }
 
+  // A development build keeps its debug surfaces and its log; a release build (the `release` preset,
+  // the game as shipped) drops them. Fixed when the engine is compiled; tests switch it to check what
+  // a release build does.
+  static bool isDevelopmentBuild() { return _developmentBuild; }
+  static void SetDevelopmentBuild(bool development) { _developmentBuild = development; }
+
   // Opens a page. Headless runs log the address (without user info, query or fragment, see
   // Log::Address); the window build installs the desktop opener.
   static void OpenURL(const std::string& url);
@@ -38,7 +44,7 @@ class Application {
 
  private:
   // With ProcessState: the run's frame rate, focus, pause and quit request; and, as the executable
-  // installs them, the identity, the run mode and the page opener.
+  // installs them, the identity, the run mode, the build kind and the page opener.
   static const StateRegistrar _runReset;
   static const StateRegistrar _hostReset;
 
@@ -52,6 +58,7 @@ class Application {
   static inline bool _focused = true;
   static inline bool _paused = false;
   static inline bool _headless = true;
+  static bool _developmentBuild;  // the compiled kind until a test switches it
   static inline bool _quit = false;
   static inline int _exitCode = 0;
   static inline std::function<void(const std::string&)> _opener;

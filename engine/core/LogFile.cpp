@@ -30,6 +30,49 @@ bool LogFile::Open(const fs::path& file, std::string& why, uintmax_t maximumByte
   return true;
 }
 
+void LogFile::OpenLater(const fs::path& file, uintmax_t maximumBytes) {
+  {
+    std::lock_guard lock(_mutex);
+    Close();
+    _path = file;
+    _maximum = maximumBytes;
+    _holding = true;
+    _held.clear();
+    _heldDropped = 0;
+  }
+  if (_sink < 0) _sink = Log::AddSink([this](LogLevel level, std::string_view text) { Write(level, text); });
+}
+
+bool LogFile::Commit(std::string& why) {
+  std::string held;
+  size_t dropped = 0;
+  {
+    std::lock_guard lock(_mutex);
+    if (!_holding) return true;
+    _holding = false;
+    held.swap(_held);
+    dropped = _heldDropped;
+    if (!Log::enabled()) return true;
+    if (!OpenFile(why)) return false;
+    if (_size >= _maximum) Rotate();
+  }
+  if (dropped > 0) {
+    held += fmt::format("warning: {} earlier lines were not kept while the log waited to open\n", dropped);
+  }
+  std::lock_guard lock(_mutex);
+  const char* p = held.data();
+  size_t left = held.size();
+  while (_fd >= 0 && left > 0) {
+    const ssize_t n = ::write(_fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+    _size += static_cast<uintmax_t>(n);
+  }
+  return true;
+}
+
 // Called with the mutex held.
 bool LogFile::OpenFile(std::string& why) {
   // No link is followed: the log is this file or nothing.
@@ -70,12 +113,20 @@ void LogFile::Rotate() noexcept {
 }
 
 void LogFile::Write(LogLevel level, std::string_view text) noexcept {
+  if (!Log::enabled()) return;
   try {
     std::string line = Log::LevelName(level);
     line += ": ";
     line += text;
     line += '\n';
     std::lock_guard lock(_mutex);
+    if (_holding) {
+      if (_held.size() + line.size() <= kMaximumHeldBytes)
+        _held += line;
+      else
+        ++_heldDropped;
+      return;
+    }
     if (_fd < 0) return;
     if (_size > 0 && _size + line.size() > _maximum) Rotate();
     if (_fd < 0) return;

@@ -29,9 +29,19 @@ class LogFile {
   // Opens (or creates) the file and starts taking every log line. False, with the reason, when the
   // file cannot be written; nothing is logged to it then.
   bool Open(const std::filesystem::path& file, std::string& why, uintmax_t maximumBytes = kMaximumBytes);
+  // Starts taking every log line but keeps them in memory (up to kMaximumHeldBytes) until Commit. A
+  // game whose boot scene may switch logging off opens its log so: a release build then leaves no
+  // file behind, not even the lines logged before the switch.
+  void OpenLater(const std::filesystem::path& file, uintmax_t maximumBytes = kMaximumBytes);
+  // After OpenLater: opens the file and writes the lines held, or, when logging is switched off by
+  // now, drops them and makes no file. False, with the reason, when the file cannot be written.
+  // Nothing to do (true) otherwise, so it may be called more than once.
+  bool Commit(std::string& why);
   // Writes one line to the file only, not to the log's other sinks (a report the caller prints
-  // itself).
+  // itself). Nothing while logging is switched off.
   void Write(LogLevel level, std::string_view text) noexcept;
+
+  static constexpr size_t kMaximumHeldBytes = 256 * 1024;
 
   const std::filesystem::path& path() const { return _path; }
 
@@ -46,6 +56,9 @@ class LogFile {
   uintmax_t _size = 0;
   int _fd = -1;
   int _sink = -1;
+  bool _holding = false;
+  std::string _held;  // lines waiting for Commit
+  size_t _heldDropped = 0;
 };
 
 }  // namespace engine

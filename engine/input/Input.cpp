@@ -21,6 +21,8 @@ std::mutex gQueueMutex;
 std::vector<Queued> gQueue;
 // The latch's lists, kept for their storage.
 std::vector<InputEvent> gDue;
+Input::LatchObserver gObserver = nullptr;
+void* gObserverContext = nullptr;
 std::vector<bool> gFocusChanges;
 
 struct Flags {
@@ -111,6 +113,16 @@ size_t Input::pendingCount() {
   return gQueue.size();
 }
 
+void Input::SetLatchObserver(LatchObserver observer, void* context) {
+  gObserver = observer;
+  gObserverContext = context;
+}
+
+const StateRegistrar Input::_observerReset(StateScope::Host, "Input latch observer", [] {
+  gObserver = nullptr;
+  gObserverContext = nullptr;
+});
+
 void Input::Latch(int64_t frame) {
   for (Flags& f : gState.buttons) f.down = f.up = false;
   for (Flags& f : gState.keys) f.down = f.up = false;
@@ -131,6 +143,7 @@ void Input::Latch(int64_t frame) {
     gQueue.erase(gQueue.begin(), end);
   }
   for (const InputEvent& e : due) {
+    if (gObserver) gObserver(frame, e, gObserverContext);
     if (gFilter && gFilter->Take(e)) continue;
     if (e.type == InputEvent::Type::Focus) {
       if (!e.focused) ReleaseAll();

@@ -54,6 +54,10 @@ class Input {
   // Events waiting in the queue.
   static size_t pendingCount();
 
+  // Hears every event as a frame's latch applies it, with the frame (a replay recorder). One at a time;
+  // nullptr removes it. It runs on the main thread inside the latch and must not post input.
+  using LatchObserver = void (*)(int64_t frame, const InputEvent& event, void* context);
+  static void SetLatchObserver(LatchObserver observer, void* context);
   // Installs the filter (nullptr removes it). The owner removes it before it goes; every run starts
   // without one.
   static void SetFilter(InputFilter* filter);
@@ -69,6 +73,8 @@ class Input {
   static void Apply(const InputEvent& e);
   // Registers Reset with ProcessState: every run starts with nothing held and an empty queue.
   static const StateRegistrar _reset;
+  // The observer is the executable's (host state): a run's reset leaves it.
+  static const StateRegistrar _observerReset;
 };
 
 }  // namespace engine

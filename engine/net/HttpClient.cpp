@@ -126,6 +126,13 @@ bool Start(CURLM* multi, Job& job) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, HttpClient::kMaximumRedirects);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, job.connectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, job.timeoutMs);
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // A transfer that times out or is cancelled during a name lookup would otherwise wait for the
+  // lookup thread's getaddrinfo, for as long as a broken DNS takes: the worker, every other request
+  // and a run reset (which joins the worker) would wait with it. The thread is let go instead and
+  // frees itself when its lookup ends.
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!job.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, job.caFile.c_str());

@@ -234,11 +234,12 @@ void Window::PumpEvents() {
 
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (!_takesInput && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
     switch (e.type) {
       case SDL_QUIT: Application::Quit(0); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::Post(InputEvent::FocusChange(true));
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::Post(InputEvent::FocusChange(false));
+        if (_takesInput && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::Post(InputEvent::FocusChange(true));
+        if (_takesInput && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::Post(InputEvent::FocusChange(false));
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           SDL_GetWindowSize(window, &ww, &wh);
           SDL_GL_GetDrawableSize(window, &dw, &dh);

@@ -40,6 +40,11 @@ class Window {
   // frame's events.
   void Resize(int width, int height);
 
+  // Off, the window posts no device input (pointer, keys, text, focus) and still follows its size and
+  // its close button: a replay plays the recorded input, and a hand on the mouse must not add to it.
+  bool takesInput() const { return _takesInput; }
+  void SetTakesInput(bool takes) { _takesInput = takes; }
+
   int drawableWidth() const;
   int drawableHeight() const;
 
@@ -50,6 +55,7 @@ class Window {
   Window();
   void SyncScreenSize();
   std::unique_ptr<Impl> _impl;
+  bool _takesInput = true;
 };
 
 }  // namespace engine

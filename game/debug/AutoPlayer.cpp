@@ -186,7 +186,7 @@ bool AutoPlayer::TapWhileShown(const engine::Button* button) {
   }
   const engine::Rect r = engine::RectTransformUtility::ScreenRect(rect);
   _pointer = Vector2(r.x + r.width / 2, r.y + r.height / 2);
-  engine::InputScript::SetPointer(_pointer, true);
+  Touch(_pointer, true);
   _down = true;
   _framesHeld = 0;
   return true;
@@ -215,7 +215,9 @@ bool AutoPlayer::TakeOffer() {
 bool AutoPlayer::CloseAd() {
   const auto& sdk = mediation::SimulatedMediationSdk::Instance();
   const mediation::AdOverlay* overlay = sdk.overlay();
-  if (engine::Application::isHeadless() || !sdk.fullscreen() || !overlay || !overlay->isCloseShown()) return false;
+  // Only where a person ends the ads (a window's run) is the bot that person.
+  if (!mediation::SimulatedMediationSdk::personClosesAds() || !sdk.fullscreen() || !overlay || !overlay->isCloseShown())
+    return false;
   if (_down) {
     Release();
     return true;
@@ -474,13 +476,81 @@ std::optional<AutoPlayer::Shot> AutoPlayer::ChooseShot(const Manager& manager) c
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.key < b.key || (!(b.key < a.key) && a.order < b.order);
   });
+  // Still turning to the target chosen last: a person does not change their mind meanwhile.
+  if (_keepFocus)
+    for (const Candidate& c : candidates)
+      if (c.object->GetInstanceID() == _focus)
+        if (std::optional<Shot> shot = Plan(manager, *c.object)) return shot;
+  if (_chaseNearest) {
+    // The habit: the target nearest the last touch among those a touch can reach.
+    std::optional<Shot> nearest;
+    float best = 0;
+    for (const Candidate& c : candidates)
+      if (std::optional<Shot> shot = Plan(manager, *c.object)) {
+        const float dx = shot->screen.x - _pointer.x, dy = shot->screen.y - _pointer.y;
+        const float d = dx * dx + dy * dy;
+        if (!nearest || d < best) {
+          nearest = shot;
+          best = d;
+        }
+      }
+    return nearest;
+  }
   for (const Candidate& c : candidates)
     if (std::optional<Shot> shot = Plan(manager, *c.object)) return shot;
   return std::nullopt;
 }
 
+namespace {
+// Skill figures (design.md, "Autoplay skill profiles"): a choice reaction of a person finding the
+// next target on a busy screen, the spread of a thumb's touch on a 720-pixel-wide phone screen (about
+// 10.5 pixels a millimetre), a tapping rate one keeps up for a level, and how often a player takes
+// the balloon under the thumb instead of the one that matters.
+constexpr AutoPlayer::Skill kSkills[] = {
+    {"novice", 0.45, 22.0f, 18, 0.5f},
+    {"average", 0.30, 14.0f, 12, 0.25f},
+    {"expert", 0.18, 7.0f, 8, 0.05f},
+};
+}  // namespace
+
+const AutoPlayer::Skill* AutoPlayer::FindSkill(std::string_view name) {
+  for (const Skill& s : kSkills)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+void AutoPlayer::SetSkill(const Skill& skill, uint64_t seed) {
+  _skill = skill;
+  _skillRng.Seed(seed ^ 0x5c1ee7b0a7u);
+  tapIntervalSingle = skill.tapInterval;
+  tapIntervalShotgun = std::max(tapIntervalShotgun, skill.tapInterval);
+}
+
+std::optional<AutoPlayer::Shot> AutoPlayer::Choose(const Manager& manager) {
+  _keepFocus = _skill && _focus != 0 && engine::Time::time() - _focusSince < _skill->reactionSeconds;
+  _chaseNearest = _skill && !_keepFocus && _skillRng.Value() < _skill->nearestShare;
+  return ChooseShot(manager);
+}
+
+bool AutoPlayer::Humanize(const Manager& manager, Shot& shot) {
+  if (!_skill) return true;
+  const double now = engine::Time::time();
+  if (shot.object->GetInstanceID() != _focus) {
+    _focus = shot.object->GetInstanceID();
+    _focusSince = now;
+  }
+  if (now - _focusSince < _skill->reactionSeconds) return false;
+  // A normal spread on each axis (Box-Muller on the bot's own draws).
+  const float u1 = std::max(_skillRng.Value(), 1e-6f), u2 = _skillRng.Value();
+  const float r = _skill->scatterPixels * std::sqrt(-2.0f * std::log(u1));
+  const Vector2 touched(shot.screen.x + r * std::cos(6.2831853f * u2), shot.screen.y + r * std::sin(6.2831853f * u2));
+  if (!Fires(manager, touched)) return false;
+  shot.screen = touched;
+  return true;
+}
+
 void AutoPlayer::Fire(const Shot& shot, bool press) {
-  engine::InputScript::SetPointer(shot.screen, true);
+  Touch(shot.screen, true);
   _pointer = shot.screen;
   if (press) {
     _down = true;
@@ -490,9 +560,13 @@ void AutoPlayer::Fire(const Shot& shot, bool press) {
   ++_stats.shots;
 }
 
+void AutoPlayer::Touch(Vector2 screen, bool down) {
+  if (drives) engine::InputScript::SetPointer(screen, down);
+}
+
 void AutoPlayer::Release() {
   if (!_down) return;
-  engine::InputScript::SetPointer(_pointer, false);
+  Touch(_pointer, false);
   _down = false;
   _framesHeld = 0;
 }
@@ -542,11 +616,12 @@ void AutoPlayer::Update() {
   if (Manager::gun_type == GunType::AK) {
     // Held down: aim before each shot the gun will fire, and let go when nothing is worth a shot.
     if (_down && ++_framesHeld % kAutoShotEvery != 0) return;
-    std::optional<Shot> shot = ChooseShot(*manager);
+    std::optional<Shot> shot = Choose(*manager);
     if (!shot) {
       Release();
       return;
     }
+    if (!Humanize(*manager, *shot)) return;
     Fire(*shot, !_down);
     return;
   }
@@ -555,8 +630,8 @@ void AutoPlayer::Update() {
     return;
   }
   if (_framesSinceTap < TapInterval()) return;
-  std::optional<Shot> shot = ChooseShot(*manager);
-  if (!shot) return;
+  std::optional<Shot> shot = Choose(*manager);
+  if (!shot || !Humanize(*manager, *shot)) return;
   Fire(*shot, true);
   _framesSinceTap = 0;
 }

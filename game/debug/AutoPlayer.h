@@ -5,12 +5,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Random.h"
 #include "engine/math/Math.h"
 #include "game/core/BalloonBodyPart.h"
 
@@ -80,6 +82,25 @@ class AutoPlayer : public engine::Behaviour {
   int tapIntervalSingle = 8;
   int tapIntervalShotgun = 24;
 
+  // How a person of some skill plays, for balance runs (`--autoplay-skill`). Without one the bot plays
+  // as it always has: at once, on the aim point, at the quick thumb's rate, always the best target.
+  struct Skill {
+    std::string_view name;
+    double reactionSeconds;  // from choosing a new target to the first touch at it
+    float scatterPixels;     // standard deviation of the touch around the aim point, on each axis
+    int tapInterval;         // frames between touch-downs of the tap guns
+    float nearestShare;      // share of choices that take the target nearest the last touch, not the best
+  };
+  // "novice", "average" or "expert"; nullptr for any other name.
+  static const Skill* FindSkill(std::string_view name);
+  // The skill's draws (scatter, habit) come from a generator of the bot's own, seeded here, so the
+  // game's seeded draws are untouched and a seeded run repeats.
+  void SetSkill(const Skill& skill, uint64_t seed);
+  const Skill* skill() const { return _skill ? &*_skill : nullptr; }
+  // Off, the bot only watches: it chooses and counts as it would, and touches nothing (a replay plays
+  // the recorded touches, and the bot's counts give the same summary).
+  bool drives = true;
+
   const Stats& stats() const { return _stats; }
   // `levels` levels have been won and the last win has been stored: the next level has started (a
   // rating prompt or a new-gun display after that win has closed).
@@ -126,6 +147,7 @@ class AutoPlayer : public engine::Behaviour {
   std::optional<Shot> ChooseShot(const Manager& manager) const;
   void Fire(const Shot& shot, bool press);
   void Release();
+  void Touch(engine::Vector2 screen, bool down);
   void OnBalloonExplode(int instanceID, BalloonBodyPart part);
   void OnMiniBalloonExplode(const std::any& param);
   void NoteBoss();
@@ -142,6 +164,11 @@ class AutoPlayer : public engine::Behaviour {
   // A tap on `button` while it shows, one frame down and one up; whether the bot is busy with it.
   bool TapWhileShown(const engine::Button* button);
   int TapInterval() const;
+  // The best target, or with the skill's habit the one nearest the last touch.
+  std::optional<Shot> Choose(const Manager& manager);
+  // A skilled shot waits out the reaction to a new target and lands off the aim point by the scatter;
+  // whether it goes now.
+  bool Humanize(const Manager& manager, Shot& shot);
 
   Stats _stats;
   bool _subscribed = false;
@@ -202,6 +229,12 @@ class AutoPlayer : public engine::Behaviour {
     size_t order = 0;  // when it was added: equal keys keep that order
   };
   mutable std::vector<Candidate> _candidates;  // ChooseShot's scratch
+  bool _chaseNearest = false;                  // this choice takes the candidate nearest the last touch
+  bool _keepFocus = false;                     // this choice keeps the target the bot is still turning to
+  std::optional<Skill> _skill;
+  engine::Rng _skillRng;
+  int _focus = 0;  // the target the skilled bot is turning to (object id), and since when
+  double _focusSince = 0;
   // Scan's scratch: what one walk of the scene found.
   std::vector<Balloon*> _foundBalloons;
   std::vector<Enemy*> _foundEnemies;

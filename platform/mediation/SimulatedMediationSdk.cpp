@@ -15,11 +15,15 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/device/Reachability.h"
+#include "platform/ingameads/InGameAds.h"
 #include "platform/mediation/AdOverlay.h"
 
 namespace mediation {
 
 namespace {
+
+// What the in-game ad network hears covering the level while a full-screen ad is up.
+constexpr std::string_view kFullscreenCover = "fullscreen_ad";
 
 std::unique_ptr<SimulatedMediationSdk>& Held() {
   static std::unique_ptr<SimulatedMediationSdk> sdk;
@@ -28,7 +32,12 @@ std::unique_ptr<SimulatedMediationSdk>& Held() {
 // Every network started afresh gets a new number, so actions an earlier one posted do nothing.
 uint64_t nextGeneration = 1;
 
-engine::StateRegistrar resetSdk(engine::StateScope::Run, "SimulatedMediationSdk", [] { Held().reset(); });
+std::optional<bool> personClosesAdsSet;
+
+engine::StateRegistrar resetSdk(engine::StateScope::Run, "SimulatedMediationSdk", [] {
+  Held().reset();
+  personClosesAdsSet.reset();
+});
 
 // The networks a mediation waterfall fills from; revenue callbacks name the one that served.
 constexpr const char* kNetworks[] = {"AppLovin",  "Google AdMob", "Meta Audience Network",
@@ -58,6 +67,12 @@ const char* KindName(SimulatedMediationSdk::AdKind kind) {
 }
 
 }  // namespace
+
+void SimulatedMediationSdk::SetPersonClosesAds(std::optional<bool> person) { personClosesAdsSet = person; }
+
+bool SimulatedMediationSdk::personClosesAds() {
+  return personClosesAdsSet.value_or(!engine::Application::isHeadless());
+}
 
 SimulatedMediationSdk& SimulatedMediationSdk::Instance() {
   auto& sdk = Held();
@@ -266,7 +281,7 @@ void SimulatedMediationSdk::Show(AdKind kind, const std::string& adUnit, const s
       scripted.pop_front();
     } else if (Draw(_profile.displayFailureRate)) {
       outcome = ShowOutcome::DisplayFail;
-    } else if (kind == AdKind::Rewarded && Draw(_profile.earlyCloseRate) && engine::Application::isHeadless()) {
+    } else if (kind == AdKind::Rewarded && Draw(_profile.earlyCloseRate) && !personClosesAds()) {
       // Headless, the profile is the viewer; in a window the viewer is the player, with the skip button.
       // The draw is made in both, so that a seed draws the same in a window as headless.
       outcome = ShowOutcome::EarlyClose;
@@ -281,11 +296,14 @@ void SimulatedMediationSdk::PauseGame() {
   _timeScaleBefore = engine::Time::timeScale();
   engine::Time::SetTimeScale(0);
   engine::AudioListener::SetMuted(true);
+  // A full-screen ad hides the level, so the in-level surfaces behind it count no view.
+  InGameAds::SetScreenCovered(kFullscreenCover, true);
 }
 
 void SimulatedMediationSdk::ResumeGame() {
   engine::Time::SetTimeScale(_timeScaleBefore);
   engine::AudioListener::SetMuted(false);
+  InGameAds::SetScreenCovered(kFullscreenCover, false);
 }
 
 void SimulatedMediationSdk::BeginFullscreen(AdKind kind, const std::string& adUnit, const AdInfo& ad,
@@ -324,7 +342,7 @@ void SimulatedMediationSdk::MakeClosable(uint64_t serial) {
   if (!_fullscreen || serial != _fullscreenSerial) return;
   _fullscreen->closable = true;
   _overlay->ShowClose();
-  if (engine::Application::isHeadless()) EndFullscreen(serial);
+  if (!personClosesAds()) EndFullscreen(serial);
 }
 
 void SimulatedMediationSdk::Reward(uint64_t serial) {
@@ -337,7 +355,7 @@ void SimulatedMediationSdk::Reward(uint64_t serial) {
   const std::string adUnit = _fullscreen->adUnit;
   const AdInfo ad = _fullscreen->ad;
   MEDIATION_RAISE(_rewardedCallbacks, onReceivedReward, adUnit, reward, ad);
-  if (engine::Application::isHeadless()) After(kHeadlessEndCardSeconds, [this, serial] { EndFullscreen(serial); });
+  if (!personClosesAds()) After(kHeadlessEndCardSeconds, [this, serial] { EndFullscreen(serial); });
 }
 
 void SimulatedMediationSdk::EndFullscreen(uint64_t serial) {

@@ -56,6 +56,13 @@ class SimulatedMediationSdk final : public MediationSdk {
   // installed). Its state is the run's: every Engine::Init starts it afresh.
   static SimulatedMediationSdk& Instance();
 
+  // Who ends a full-screen ad: a person at the screen (close and skip buttons, as in a window) or the
+  // profile (it closes by itself when it has run, as headless). A window's run has a person unless
+  // this says otherwise; a replay says what its recording had, so that its ads end on the same frames
+  // headless or in a window. Reset with the run.
+  static void SetPersonClosesAds(std::optional<bool> person);
+  static bool personClosesAds();
+
   SimulatedMediationSdk();
   ~SimulatedMediationSdk() override;
 

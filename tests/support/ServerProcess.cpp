@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +56,24 @@ int Wait(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Generous real-time ceilings, safety nets for a hung child and never measurements.
+constexpr double kStartSeconds = 20;
+constexpr double kStopSeconds = 20;
+constexpr double kCertificateSeconds = 30;
+
 }  // namespace
+
+int WaitAtMost(int pid, double ceilingSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(ceilingSeconds);
+  for (;;) {
+    int status = 0;
+    const int r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) return kStillRunning;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 std::string ServerProcess::Program() {
   return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "drumlin-server").string();
@@ -71,7 +90,15 @@ bool ServerProcess::MakeCertificate(const std::string& dir, const std::string& s
                          "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=" + subjectAltName,
                          "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem"},
                         -1, dir + "/openssl.log");
-  return pid > 0 && Wait(pid) == 0 && fs::exists(dir + "/cert.pem");
+  if (pid <= 0) return false;
+  const int status = WaitAtMost(pid, kCertificateSeconds);
+  if (status == kStillRunning) {
+    kill(pid, SIGKILL);
+    Wait(pid);
+    ADD_FAILURE() << "openssl did not make a certificate within " << kCertificateSeconds << " s";
+    return false;
+  }
+  return status == 0 && fs::exists(dir + "/cert.pem");
 }
 
 ServerProcess::ServerProcess(std::vector<std::string> args, int port, std::string dataDir) {
@@ -96,7 +123,13 @@ ServerProcess::ServerProcess(std::vector<std::string> args, int port, std::strin
   std::string line;
   char c = 0;
   pollfd p{fds[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1) line += c;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
+  auto msLeft = [&] {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(0, left.count()));
+  };
+  while (line.find('\n') == std::string::npos && poll(&p, 1, msLeft()) > 0 && read(fds[0], &c, 1) == 1) line += c;
   close(fds[0]);
   const std::string marker = "listening on ";
   const size_t at = line.find(marker);
@@ -124,7 +157,12 @@ int ServerProcess::Stop() {
   if (_pid <= 0) return -1;
   if (_paused) Resume();
   kill(_pid, SIGTERM);
-  const int status = Wait(_pid);
+  int status = WaitAtMost(_pid, kStopSeconds);
+  if (status == kStillRunning) {
+    ADD_FAILURE() << "drumlin-server did not stop within " << kStopSeconds << " s of SIGTERM; killed\n" << Log();
+    kill(_pid, SIGKILL);
+    status = Wait(_pid);
+  }
   _pid = -1;
   return status;
 }
@@ -136,12 +174,15 @@ void ServerProcess::Kill() {
   _pid = -1;
 }
 
+// kill() of pid -1 would signal every process of the user: only a server that runs is signalled.
 void ServerProcess::Pause() {
+  if (_pid <= 0) return (void)(ADD_FAILURE() << "Pause: no drumlin-server runs");
   kill(_pid, SIGSTOP);
   _paused = true;
 }
 
 void ServerProcess::Resume() {
+  if (_pid <= 0) return (void)(ADD_FAILURE() << "Resume: no drumlin-server runs");
   kill(_pid, SIGCONT);
   _paused = false;
 }

@@ -10,7 +10,7 @@ namespace testing_support {
 class ServerProcess {
  public:
   // `args` go after "--data DIR --port PORT" (PORT 0 picks a free one). Fails the test (and leaves
-  // url() empty) when the server does not come up.
+  // url() empty) when the server does not come up within 20 s.
   explicit ServerProcess(std::vector<std::string> args = {}, int port = 0, std::string dataDir = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
@@ -19,7 +19,8 @@ class ServerProcess {
   const std::string& url() const { return _url; }
   int port() const { return _port; }
   const std::string& dataDir() const { return _dataDir; }
-  // SIGTERM and wait: answers the exit status (-1 when killed by a signal).
+  // SIGTERM and wait: answers the exit status (-1 when killed by a signal). A server that has not
+  // ended 20 s after the signal fails the test and is killed.
   int Stop();
   // SIGKILL and wait.
   void Kill();
@@ -33,7 +34,8 @@ class ServerProcess {
   // The drumlin-server beside the test binaries.
   static std::string Program();
   // A self-signed certificate for the names `subjectAltName` gives, made with openssl in `dir`:
-  // writes cert.pem and key.pem there and answers whether it could.
+  // writes cert.pem and key.pem there and answers whether it could (an openssl that has not ended
+  // after 30 s fails the test).
   static bool MakeCertificate(const std::string& dir, const std::string& subjectAltName = "IP:127.0.0.1,DNS:localhost");
   // A fresh scratch folder, removed by nobody but the test that asked (see TempDir).
   static std::string MakeTempDir();
@@ -78,6 +80,13 @@ class RefusingPort {
   int _fd = -1;
   int _port = 0;
 };
+
+// Waits for the child `pid` to end, for at most `ceilingSeconds` of real time: its exit status (-1
+// when a signal ended it), or kStillRunning. A child that never ends then fails its test with a
+// message instead of hanging it until ctest's kill, which loses the test's output. A safety net
+// for a hung child, never a measurement.
+constexpr int kStillRunning = -2;
+int WaitAtMost(int pid, double ceilingSeconds);
 
 // Runs headless frames until `done` holds, sleeping a little between frames so that the network
 // worker and the server get the machine; answers whether it held before a generous real-time

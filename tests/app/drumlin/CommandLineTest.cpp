@@ -1,6 +1,7 @@
 // The drumlin executable's command line, run as a player or a script runs it: exit statuses, bounds
 // and what an autoplay run leaves in the store.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -85,10 +86,13 @@ class CommandLineTest : public ::testing::Test {
       ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(spawned);
       return r;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // Below ctest's own time-out, so that a run that never ends says so, with what it printed.
+    r.status = testing_support::WaitAtMost(pid, 90);
+    if (r.status == testing_support::kStillRunning) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      ADD_FAILURE() << "the game did not end within 90 s; killed";
     }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = ReadFile(out);
     r.err = ReadFile(err);
     return r;

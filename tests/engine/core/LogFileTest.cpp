@@ -123,3 +123,30 @@ TEST_F(LogFileTest, OnlyARegularFileAndBoundedLines) {
 }
 
 }  // namespace
+
+// A log opened later keeps its lines until the boot scene has had its say: with logging still on,
+// the file gets every line in order, the ones before the commit first; switched off by then, no file
+// is made at all and nothing after it is written either.
+TEST_F(LogFileTest, OpenedLaterCommitWritesTheHeldLinesOrMakesNoFile) {
+  for (const bool loggingStaysOn : {true, false}) {
+    SCOPED_TRACE(loggingStaysOn ? "logging on" : "logging switched off before the commit");
+    fs::remove(file);
+    {
+      LogFile log;
+      log.OpenLater(file);
+      Log::Info("before the boot scene");
+      EXPECT_FALSE(fs::exists(file));
+      if (!loggingStaysOn) Log::SetEnabled(false);
+      std::string why;
+      EXPECT_TRUE(log.Commit(why)) << why;
+      Log::Warning("after it");
+      log.Write(LogLevel::Error, "a report written to the file alone");
+      EXPECT_EQ(fs::exists(file), loggingStaysOn);
+      if (loggingStaysOn) {
+        EXPECT_EQ(Read(file),
+                  "info: before the boot scene\nwarning: after it\nerror: a report written to the file alone\n");
+      }
+    }
+    Log::SetEnabled(true);
+  }
+}

@@ -73,16 +73,19 @@ TEST_F(HttpClientTest, EveryFailedTransferCompletesWithStatusZeroAndTheTransport
   testing_support::RefusingPort gone;
   const std::string goneUrl = gone.url();
   ServerProcess tls({"--cert", files / "cert.pem", "--key", files / "key.pem"});
-  UseSettings({{"DRUMLIN_HTTP_TIMEOUT_MS", "300"}});
 
+  // Only the server that never answers meets a short time-out; every other case keeps the default,
+  // so that a loaded machine (a TLS handshake can take longer than 300 ms there) cannot turn its
+  // failure into a time-out.
   struct Case {
     const char* what;
     std::string url;
     const char* errorHas;
+    const char* timeoutMs = nullptr;
   };
   const Case cases[] = {
       {"refused", goneUrl + "/remote-config", "onnect"},
-      {"never answers", silent.url() + "/remote-config", "imed out"},
+      {"never answers", silent.url() + "/remote-config", "imed out", "300"},
       {"untrusted certificate", tls.url() + "/remote-config", "certificate"},
       {"oversized body", oversized.url() + "/remote-config", "larger than 1048576 bytes"},
       {"not http", "ftp://127.0.0.1/remote-config", "not an http or https address"},
@@ -92,6 +95,9 @@ TEST_F(HttpClientTest, EveryFailedTransferCompletesWithStatusZeroAndTheTransport
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> environment;
+    if (c.timeoutMs) environment["DRUMLIN_HTTP_TIMEOUT_MS"] = c.timeoutMs;
+    UseSettings(environment);
     const HttpResponse r = Fetch(Get(c.url));
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.error.find(c.errorHas), std::string::npos) << r.error;

@@ -339,3 +339,30 @@ TEST_F(AutoPlayerTest, FiresOnlyOnTheOpenScreen) {
 }
 
 }  // namespace
+
+// The skill profiles slow the bot down as their figures say: on the same level and seed the exact
+// bot wins first, the expert next and the novice last, and every one of them still wins level 1.
+TEST_F(AutoPlayerTest, SkillsWinLevelOneSlowerTheLessSkilled) {
+  std::vector<double> seconds;
+  for (const char* skill : {"", "expert", "novice"}) {
+    SCOPED_TRACE(skill);
+    TearDown();
+    SetUp();
+    Load();
+    Frames(1);
+    AutoPlayer* bot = StartBot();
+    if (*skill) {
+      const AutoPlayer::Skill* profile = AutoPlayer::FindSkill(skill);
+      ASSERT_TRUE(profile);
+      bot->SetSkill(*profile, 1);
+    }
+    PlayFor(60.0);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(finished[0].won);
+    seconds.push_back(finished[0].seconds);
+    finished.clear();
+  }
+  EXPECT_LT(seconds[0], seconds[1]);
+  EXPECT_LT(seconds[1], seconds[2]);
+  EXPECT_EQ(AutoPlayer::FindSkill("pro"), nullptr);
+}

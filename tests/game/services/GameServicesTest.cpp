@@ -147,7 +147,10 @@ TEST_F(GameServicesTest, AFailedRegistrationStoresNothing) {
     SCOPED_TRACE(c.what);
     ServerProcess server(c.args);
     if (c.pause) server.Pause();
-    PointAt(server.url(), {{"DRUMLIN_HTTP_TIMEOUT_MS", "300"}});
+    // Only the silent server meets a short time-out: on a loaded machine a TLS handshake or a 2 MB
+    // answer can take longer than 300 ms, which would make those cases time-outs instead.
+    PointAt(server.url(), c.pause ? std::map<std::string, std::string>{{"DRUMLIN_HTTP_TIMEOUT_MS", "300"}}
+                                  : std::map<std::string, std::string>{});
     Launch();
     ExpectNotRegistered();
     Frames(10);

@@ -22,6 +22,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEventSystem.h"
+#include "platform/ingameads/InGameAds.h"
 #include "platform/mediation/AdOverlay.h"
 #include "support/EngineFixture.h"
 
@@ -101,6 +102,7 @@ TEST_F(SimulatedMediationSdkTest, AnAdOnScreenStopsTheGameMutesItTakesEveryTouch
   EXPECT_FALSE(revenues[0].networkName.empty());
   EXPECT_EQ(Time::timeScale(), 0.0f);
   EXPECT_TRUE(AudioListener::isMuted());
+  EXPECT_TRUE(InGameAds::isScreenCovered());
   EXPECT_EQ(device.VolumeOf(source->GetInstanceID()), 0.0f);
   const double gameTime = Time::time();
   EXPECT_EQ(sdk().overlay()->countdownText(), "3");
@@ -119,6 +121,7 @@ TEST_F(SimulatedMediationSdkTest, AnAdOnScreenStopsTheGameMutesItTakesEveryTouch
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(Time::timeScale(), 0.5f);
   EXPECT_FALSE(AudioListener::isMuted());
+  EXPECT_FALSE(InGameAds::isScreenCovered());
   EXPECT_EQ(device.VolumeOf(source->GetInstanceID()), 1.0f);
 }
 
