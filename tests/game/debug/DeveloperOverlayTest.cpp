@@ -6,17 +6,22 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/device/Reachability.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/overlay/DebugOverlay.h"
 #include "engine/prefs/KeyValueStore.h"
+#include "game/ads/AdsController.h"
 #include "game/debug/AutoPlayer.h"
+#include "game/debug/ServicesSection.h"
 #include "game/debug/StoreSection.h"
 #include "game/gameflow/LevelMapManager.h"
 #include "game/gameflow/Manager.h"
 #include "game/playerdata/UserData.h"
+#include "platform/analytics/AnalyticsStore.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -60,7 +65,7 @@ class DeveloperOverlayTest : public testing_support::EngineTest {
 
 TEST_F(DeveloperOverlayTest, TheSceneOffersTheGamesSectionsAndATapOnThemNeverFires) {
   EXPECT_TRUE(DebugOverlay::isOpen());
-  EXPECT_EQ(DebugOverlay::SectionNames(), (std::vector<std::string>{"frame", "level", "store"}));
+  EXPECT_EQ(DebugOverlay::SectionNames(), (std::vector<std::string>{"frame", "level", "ads", "services", "store"}));
   Tab("level");
   Tab("frame");
   Tap("frame.graph");
@@ -130,6 +135,36 @@ TEST_F(DeveloperOverlayTest, ALevelOnItsWayOutIsNotRebuiltOverIt) {
   Frames(150);  // the loss's own rebuild
   EXPECT_FALSE(manager->is_reseting_level);
   EXPECT_EQ(Manager::level_number, 19);
+}
+
+TEST_F(DeveloperOverlayTest, TheAdsTabPreviewsTheRulesWithoutApplyingThem) {
+  // Offline, a check that applied the rules would log it each time it ran; the tab previews them every
+  // frame and says nothing.
+  Reachability::SetOverride(false);
+  LogCapture log;
+  Tab("ads");
+  Frames(30);
+  EXPECT_EQ(log.Count("Check internet connection!"), 0);
+  ASSERT_TRUE(AdsController::Instances);
+  const InterstitialVerdict verdict =
+      AdsController::Instances->CheckInterstitial(InterstitialPositionType::Level_Complete);
+  EXPECT_FALSE(verdict.allowed);
+  EXPECT_STREQ(verdict.rule, "no internet");
+}
+
+TEST_F(DeveloperOverlayTest, TheServicesTabHearsTheAnalyticsEventsUntilItGoes) {
+  DeveloperOverlay* overlay = GameObject::FindObjectOfType<DeveloperOverlay>();
+  ASSERT_TRUE(overlay);
+  platform::AnalyticsStore::LogEvent(platform::AnalyticsService::Firebase, "overlay_probe",
+                                     {{"count", int64_t{3}}, {"where", std::string("here")}});
+  const std::vector<std::string> events = overlay->services()->Events();
+  ASSERT_FALSE(events.empty());
+  EXPECT_NE(events.front().find("firebase overlay_probe count=3 where=here"), std::string::npos) << events.front();
+  // Gone, it hears nothing: its listener went with it (a listener left behind would run on freed memory).
+  Object::Destroy(overlay->gameObject());
+  Frames(1);
+  platform::AnalyticsStore::LogEvent(platform::AnalyticsService::Firebase, "after", {});
+  EXPECT_FALSE(GameObject::FindObjectOfType<DeveloperOverlay>());
 }
 
 TEST_F(DeveloperOverlayTest, AStoredValueChangesOnlyOnceTheChangeIsConfirmed) {
