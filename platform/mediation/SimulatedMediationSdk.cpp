@@ -191,12 +191,8 @@ void SimulatedMediationSdk::AddBannerCallbacks(BannerCallbacks callbacks) {
     if (auto& f = (list)[i].member; f) f(__VA_ARGS__); \
   }
 
-void SimulatedMediationSdk::Load(AdKind kind, const std::string& adUnit) {
-  ++_loadRequests[static_cast<int>(kind)];
-  auto& units = kind == AdKind::Interstitial ? _interstitials : _rewardeds;
-  Unit& unit = units[adUnit];
-  if (unit.loading || unit.ready) return;  // the real SDK ignores a load while one is outstanding or ready
-  unit.loading = true;
+SimulatedMediationSdk::LoadOutcome SimulatedMediationSdk::NextLoadOutcome(AdKind kind, const std::string& adUnit,
+                                                                          double fillRate) {
   LoadOutcome outcome;
   auto& scripted = _scriptedLoads[static_cast<int>(kind)];
   if (!_initialized) {
@@ -209,8 +205,19 @@ void SimulatedMediationSdk::Load(AdKind kind, const std::string& adUnit) {
   } else if (!engine::Reachability::isInternetReachable()) {
     outcome = {false, ErrorCode::NoNetwork, 0.1};
   } else {
-    outcome.fill = Draw(kind == AdKind::Interstitial ? _profile.interstitialFillRate : _profile.rewardedFillRate);
+    outcome.fill = Draw(fillRate);
   }
+  return outcome;
+}
+
+void SimulatedMediationSdk::Load(AdKind kind, const std::string& adUnit) {
+  ++_loadRequests[static_cast<int>(kind)];
+  auto& units = kind == AdKind::Interstitial ? _interstitials : _rewardeds;
+  Unit& unit = units[adUnit];
+  if (unit.loading || unit.ready) return;  // the real SDK ignores a load while one is outstanding or ready
+  unit.loading = true;
+  const LoadOutcome outcome = NextLoadOutcome(
+      kind, adUnit, kind == AdKind::Interstitial ? _profile.interstitialFillRate : _profile.rewardedFillRate);
   const double latency = outcome.latencySeconds >= 0 ? outcome.latencySeconds : LatencySeconds();
   AdInfo ad = ServedAd(kind, adUnit);
   After(latency, [this, kind, adUnit, outcome, ad] {
@@ -393,20 +400,7 @@ void SimulatedMediationSdk::LoadBanner(const std::string& adUnit) {
   banner.loading = true;
   ++_loadRequests[static_cast<int>(AdKind::Banner)];
   EnsureProfile();
-  LoadOutcome outcome;
-  auto& scripted = _scriptedLoads[static_cast<int>(AdKind::Banner)];
-  if (!_initialized) {
-    outcome = {false, ErrorCode::Unspecified, 0};
-  } else if (!scripted.empty()) {
-    outcome = scripted.front();
-    scripted.pop_front();
-  } else if (!IsAdUnitForm(adUnit)) {
-    outcome = {false, ErrorCode::InvalidAdUnitId, 0};
-  } else if (!engine::Reachability::isInternetReachable()) {
-    outcome = {false, ErrorCode::NoNetwork, 0.1};
-  } else {
-    outcome.fill = Draw(_profile.bannerFillRate);
-  }
+  const LoadOutcome outcome = NextLoadOutcome(AdKind::Banner, adUnit, _profile.bannerFillRate);
   const double latency = outcome.latencySeconds >= 0 ? outcome.latencySeconds : LatencySeconds();
   const AdInfo ad = ServedAd(AdKind::Banner, adUnit);
   After(latency, [this, adUnit, outcome, ad] {

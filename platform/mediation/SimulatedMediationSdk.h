@@ -138,6 +138,9 @@ class SimulatedMediationSdk final : public MediationSdk {
   void UpdateBannerStrips();
   AdInfo ServedAd(AdKind kind, const std::string& adUnit);
   double LatencySeconds();
+  // What a load of `kind` answers: not started, a scripted outcome, a malformed unit, offline, or a
+  // fill drawn at `fillRate`.
+  LoadOutcome NextLoadOutcome(AdKind kind, const std::string& adUnit, double fillRate);
   bool Draw(double probability);
   double ImpressionRevenue(AdKind kind);
   void EnsureProfile();
